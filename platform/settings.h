@@ -1,0 +1,43 @@
+// Settings of the layer. Each field starts from an environment variable (named beside
+// it) or a default; tests change them before PlatInit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct DisplayModeSetting {
+    int width;
+    int height;
+    int bpp; // 16, 24 or 32 (16 is listed so start-up can refuse it; it cannot be drawn)
+};
+
+struct PlatSettings {
+    // TAVIREX_DISPLAY_MODE, "WxHxB": the mode the virtual screen starts in (1024x768x32).
+    DisplayModeSetting startMode{1024, 768, 32};
+    // TAVIREX_DISPLAY_MODES, "WxHxB,WxHxB,...": the modes the display offers. Empty:
+    // the standard table at 24 and 32 bits.
+    std::vector<DisplayModeSetting> modes;
+    // TAVIREX_CODEPAGE: 949, 932, 936, 950 or 1252; 0 follows the locale.
+    int codePage = 0;
+    // TAVIREX_PROGRAM_DIR: the program folder; empty: the executable's folder.
+    std::string programDir;
+    // TAVIREX_PROFILE: the INI file of profile strings; empty: win.ini in the user's
+    // configuration folder ($XDG_CONFIG_HOME or ~/.config)/OrvaneTavirex.
+    std::string profilePath;
+    // TAVIREX_DRIVE_C (and _D ...): the folder a drive letter stands for; default "/".
+    // TAVIREX_EXIT_AFTER_MS: test hook; the entry's main window is closed after so many
+    // milliseconds of the layer's clock (0: never).
+    int exitAfterMs = 0;
+    // TAVIREX_PRESENT_MS: minimum milliseconds between two presentations (default 15).
+    int presentIntervalMs = 15;
+};
+
+PlatSettings &Settings();
+// Reads the environment into Settings() (PlatInit calls it once).
+void LoadSettingsFromEnvironment();
+// The folder a drive letter maps to ("/" unless TAVIREX_DRIVE_<letter> is set).
+std::string DriveRoot(char letter);
+
+} // namespace plat
