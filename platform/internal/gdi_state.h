@@ -99,3 +99,13 @@ bool ResolveDcTarget(HDC dc, DcTarget &t);
 void NoteTargetDrawn(const DcTarget &t, const RECT &surfaceRect);
 
 } // namespace plat
+
+namespace plat {
+
+// A new DC with the default selections (black pen, white brush, system font, for memory
+// DCs the 1 x 1 default bitmap). Window module uses it for window, client and screen DCs.
+HDC NewDc(DcKind kind, HWND hwnd);
+// Frees a DC object, putting its selections back (no DeleteObject of selected objects).
+bool FreeDc(HDC dc);
+
+} // namespace plat

@@ -115,3 +115,16 @@ void WakeOsWait();
 bool IsUiThread();
 
 } // namespace plat
+
+namespace plat {
+
+// Test hook (message module): called for every message handed to a window procedure,
+// before the procedure runs.
+enum class MsgPath { Sent, Posted, Generated }; // Generated: WM_PAINT, WM_TIMER made from state
+using MessageSpy = void (*)(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, MsgPath path, void *user);
+void SetMessageSpy(MessageSpy spy, void *user);
+
+// Caption and frame metrics (window module): what a style adds around the client area.
+RECT FrameInsetsForStyle(DWORD style, DWORD exStyle, bool hasMenu);
+
+} // namespace plat
