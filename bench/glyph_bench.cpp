@@ -1,0 +1,147 @@
+// Glyph images for the character rasteriser: GetGlyphOutlineA(GGO_BITMAP) on the
+// sampling font (4 x the height and 8 x the width of a -48 font: lfHeight -192), the way
+// the rasteriser calls it (size first, then the bits), against FreeType loading and
+// rendering the same glyphs at the same size in 1-bit mode.
+#include <benchmark/benchmark.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/gdi.h"
+
+namespace {
+
+const char *const kFontFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+const char kChars[] = "AgWm8&Qs";
+const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+
+struct OurSide {
+    HDC dc = 0;
+    HFONT font = 0;
+    LONG lfWidth = 0;
+    std::vector<uint8_t> buf = std::vector<uint8_t>(8 << 20);
+
+    OurSide() {
+        dc = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+        LOGFONTA lf{};
+        lf.lfHeight = -48;
+        lf.lfWeight = FW_NORMAL;
+        std::strcpy(lf.lfFaceName, "Liberation Sans");
+        HFONT base = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(dc, base);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        lf.lfHeight = -48 * 4;
+        lf.lfWidth = lfWidth = tm.tmAveCharWidth * 8;
+        font = CreateFontIndirectA(&lf);
+        SelectObject(dc, font);
+        (void)old;
+        DeleteObject(base);
+    }
+    // One character as the rasteriser asks for it: the size, then the bits.
+    size_t Glyph(char c) {
+        GLYPHMETRICS gm;
+        DWORD size = GetGlyphOutlineA(dc, BYTE(c), GGO_BITMAP, &gm, 0, nullptr, &kIdentity);
+        if (size == GDI_ERROR || size > buf.size())
+            return 0;
+        GetGlyphOutlineA(dc, BYTE(c), GGO_BITMAP, &gm, size, buf.data(), &kIdentity);
+        return size;
+    }
+};
+
+struct FreeTypeSide {
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    bool ok = false;
+
+    explicit FreeTypeSide(LONG lfWidth) {
+        if (FT_Init_FreeType(&lib) || FT_New_Face(lib, kFontFile, 0, &face))
+            return;
+        auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        double emX =
+            double(lfWidth) * face->units_per_EM / (os2 ? os2->xAvgCharWidth : face->units_per_EM / 2);
+        ok = FT_Set_Char_Size(face, FT_F26Dot6(emX * 64), 192 * 64, 72, 72) == 0;
+    }
+    ~FreeTypeSide() {
+        if (face)
+            FT_Done_Face(face);
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
+    size_t Glyph(char c) {
+        if (FT_Load_Char(face, FT_ULong(BYTE(c)), FT_LOAD_NO_BITMAP) ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO))
+            return 0;
+        return size_t(face->glyph->bitmap.rows) * size_t(face->glyph->bitmap.pitch);
+    }
+};
+
+OurSide &Ours() {
+    static OurSide s;
+    return s;
+}
+
+void BM_GetGlyphOutlineBitmap(benchmark::State &state) {
+    OurSide &o = Ours();
+    for (auto _ : state)
+        for (const char *c = kChars; *c; c++)
+            benchmark::DoNotOptimize(o.Glyph(*c));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sizeof(kChars) - 1));
+}
+BENCHMARK(BM_GetGlyphOutlineBitmap);
+
+void BM_FreeTypeMonoRender(benchmark::State &state) {
+    FreeTypeSide ft(Ours().lfWidth);
+    if (!ft.ok) {
+        state.SkipWithError("font file missing");
+        return;
+    }
+    for (auto _ : state)
+        for (const char *c = kChars; *c; c++)
+            benchmark::DoNotOptimize(ft.Glyph(*c));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sizeof(kChars) - 1));
+}
+BENCHMARK(BM_FreeTypeMonoRender);
+
+// Both sides in one run, alternating, so the ratio sees the same machine state.
+void BM_GlyphBitmapRatioToFreeType(benchmark::State &state) {
+    OurSide &o = Ours();
+    FreeTypeSide ft(o.lfWidth);
+    if (!ft.ok) {
+        state.SkipWithError("font file missing");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (const char *c = kChars; *c; c++)
+            benchmark::DoNotOptimize(o.Glyph(*c));
+        auto t1 = Clock::now();
+        for (const char *c = kChars; *c; c++)
+            benchmark::DoNotOptimize(ft.Glyph(*c));
+        auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        theirs += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio_to_freetype"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(BM_GlyphBitmapRatioToFreeType);
+
+} // namespace
+
+// Weak, so a shared entry in another benchmark file takes precedence.
+__attribute__((weak)) int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,26 @@
+// Display modes of the virtual screen.
+//
+// The modes offered are TAVIREX_DISPLAY_MODES, or 640x480, 720x480, 800x600, 1024x768,
+// 1152x864, 1280x1024, 1400x1050 and 1600x1200 at 24 and 32 bits; all at 60 Hz. The
+// display starts in TAVIREX_DISPLAY_MODE, which need not be one of them.
+#pragma once
+
+#include "platform/types.h"
+
+// deviceName is ignored (one display). index: ENUM_CURRENT_SETTINGS or
+// ENUM_REGISTRY_SETTINGS for the current mode, 0.. for the offered modes; FALSE past
+// the last one. Fills dmSize, dmFields (depth, width, height, frequency), those four
+// values and dmDisplayFlags 0; the rest of the structure is zeroed.
+BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD index, DEVMODEA *mode);
+// NULL returns to the start mode. Otherwise the fields named in dmFields (the others
+// keep their current values) must give an offered mode (a frequency of 0 or 1 means
+// the default); CDS_TEST only checks. A change resizes the virtual screen.
+// CDS_UPDATEREGISTRY is accepted but nothing is stored.
+LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags);
+
+int DisplayCurrentWidth();
+int DisplayCurrentHeight();
+
+// Test hook: forgets any change and starts again from the start mode in Settings(),
+// resizing the virtual screen to it.
+void DisplayResetForTests();
