@@ -80,5 +80,3 @@ BENCHMARK_CAPTURE(BM_StretchBlt2x, srccopy_512x384_to_1024x768_24bit, 24)->UseMa
 BENCHMARK(BM_BitBltOverlapping)->UseManualTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -135,13 +135,3 @@ void BM_GlyphBitmapRatioToFreeType(benchmark::State &state) {
 BENCHMARK(BM_GlyphBitmapRatioToFreeType);
 
 } // namespace
-
-// Weak, so a shared entry in another benchmark file takes precedence.
-__attribute__((weak)) int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/internal/gdi_raster.h"
 #include "platform/internal/gdi_state.h"
 
 namespace plat {
 
-// Shared by the GDI sources (defined in gdi.cpp and blit.cpp).
-int DcCompatBpp(const DCObj &d);
-bool StretchFromSurface(HDC dst, int x, int y, int w, int h, const Surface &src, int sx, int sy, int sw,
-                        int sh, DWORD rop);
 
 namespace {
 

@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/internal/gdi_raster.h"
 #include "platform/internal/gdi_state.h"
 
 namespace plat {
 
-bool BrushPattern(const BrushObj &b, const DCObj &d, bool forBlit, Surface &pat, std::vector<uint8_t> &mask);
-bool PatRegion(HDC dc, HBRUSH brush, const RegionData &rgnDc, DWORD rop);
-bool StretchFromSurface(HDC dst, int x, int y, int w, int h, const Surface &src, int sx, int sy, int sw,
-                        int sh, DWORD rop);
 
 namespace {
 

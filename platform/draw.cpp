@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/internal/gdi_raster.h"
 #include "platform/internal/gdi_state.h"
 
 namespace plat {
 
-using SpanRows = std::vector<std::vector<int>>;
-
-// Shared by the GDI sources (defined in region.cpp and blit.cpp).
-void EllipseRows(const RECT &box, int y0, int y1, SpanRows &rows);
-void RoundRectRows(const RECT &box, int cw, int ch, int y0, int y1, SpanRows &rows);
-bool PolygonRows(const POINT *pts, const INT *counts, int polys, int mode, int y0, int y1, SpanRows &rows);
-bool BrushPattern(const BrushObj &b, const DCObj &d, bool forBlit, Surface &pat, std::vector<uint8_t> &mask);
-bool PatRegion(HDC dc, HBRUSH brush, const RegionData &rgnDc, DWORD rop);
 
 namespace {
 

@@ -7,14 +7,12 @@
 #include <set>
 #include <vector>
 
+#include "platform/internal/gdi_raster.h"
 #include "platform/internal/gdi_state.h"
 #include "platform/internal/window_state.h"
 
 namespace plat {
 
-// Shared by the GDI sources (defined in bitmap.cpp).
-void *DibSectionBits(HBITMAP bmp);
-void ForgetDibSection(HBITMAP bmp);
 
 HandleTable<BitmapObj, HKind::Bitmap> &Bitmaps() {
     static HandleTable<BitmapObj, HKind::Bitmap> t;

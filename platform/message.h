@@ -62,7 +62,10 @@ BOOL InSendMessage();
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT milliseconds, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
-// The layer's clock in milliseconds (a test may drive it; see internal/clock.h).
+// The layer's clock in milliseconds since start (a test may drive it; see
+// internal/window_state.h and internal/clock.h).
 DWORD GetTickCount();
-// On the user-interface thread the screen stays live while sleeping.
+// On the user-interface thread the screen stays live while sleeping. With the driven
+// clock, the user-interface thread's Sleep moves the clock; another thread's Sleep ends
+// once the clock has passed its time (or after as much real time, whichever is first).
 void Sleep(DWORD milliseconds);

@@ -7,21 +7,17 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/internal/gdi_raster.h"
 #include "platform/internal/gdi_state.h"
 
 namespace plat {
 
-// Shared by the GDI sources (defined in draw.cpp and blit.cpp).
-bool FillRegionWithBrush(HDC dc, HBRUSH brush, const RegionData &rgnDc);
-bool PatRegion(HDC dc, HBRUSH brush, const RegionData &rgnDc, DWORD rop);
 
 // GDI coordinates are 28-bit; larger ones are refused, which also keeps the span
 // arithmetic inside 64 bits.
 constexpr int kMaxCoord = 1 << 27;
 // Regions are built row by row; taller ones are refused.
 constexpr int kMaxRegionRows = 1 << 17;
-
-using SpanRows = std::vector<std::vector<int>>;
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "platform/testing.h"
 
+#include "platform/display.h"
+#include "platform/internal/window_internal.h"
+
 #include <png.h>
 #include <unistd.h>
 
@@ -10,7 +13,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/display.h"
 #include "platform/internal/handles.h"
+#include "platform/internal/window_internal.h"
 #include "platform/lifecycle.h"
 #include "platform/message.h"
 #include "platform/window.h"
@@ -89,6 +94,8 @@ void TestStartHeadless(const TestOptions &opt) {
     g_quitSeen = false;
     g_quitCode = 0;
     ClockSetDriven(opt.drivenClock, opt.clockStart);
+    WindowModulesResetForTests();
+    DisplayResetForTests();
     PlatInit();
 }
 
@@ -96,6 +103,7 @@ void TestStop() {
     TestRecordMessages(false);
     DestroyLeftoverWindows();
     DrainQueue();
+    WindowModulesResetForTests();
     PlatShutdown();
     ClockSetDriven(false);
     if (!g_tempProfile.empty()) {

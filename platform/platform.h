@@ -4,6 +4,7 @@
 
 #include "platform/types.h"
 #include "platform/memory.h"
+#include "platform/rect.h"
 #include "platform/lifecycle.h"
 #include "platform/window.h"
 #include "platform/message.h"
