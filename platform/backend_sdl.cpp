@@ -42,7 +42,7 @@ struct Backend {
     bool inPresent = false;
     bool inPump = false;
     Uint64 lastCheckMs = 0;
-    Uint64 lastFullRefreshMs = 0;
+    uint64_t uploadedCompose = ~uint64_t(0); // ScreenComposeCount() of the pixels last uploaded
     std::string titleRaw; // code-page title last set
     bool titleSet = false;
 };
@@ -415,9 +415,10 @@ void Present(bool force) {
     int screenW = 0, screenH = 0;
     {
         PlatLock lock(PlatMutex());
-        bool dirty = ScreenIsDirty();
+        bool dirty = ScreenIsDirty() || ScreenComposeCount() != g.uploadedCompose;
         if (dirty || force || g.needPresent || !g.texture) {
             ComposeScreenIfDirty();
+            g.uploadedCompose = ScreenComposeCount();
             Surface &s = ScreenSurface();
             if (!s.Empty() && EnsureTexture(s.w, s.h, s.bpp)) {
                 SDL_UpdateTexture(g.texture, nullptr, s.px.data(), s.stride);
@@ -446,7 +447,6 @@ void Present(bool force) {
         SDL_RenderCopy(g.renderer, g.texture, nullptr, &d);
         SDL_RenderPresent(g.renderer);
         g.needPresent = false;
-        g.lastFullRefreshMs = now;
     }
     g.inPresent = false;
 }
@@ -711,11 +711,9 @@ void MaybePresent() {
     if (!g.needPresent && now - g.lastCheckMs < interval)
         return;
     g.lastCheckMs = now;
-    // Another call (a screen read) may have composed the screen without us seeing it
-    // dirty; refresh now and then on a real display so the window never stays stale.
-    bool refresh = !g.pollingDriver && now - g.lastFullRefreshMs >= 500;
-    if (g.needPresent || refresh || ScreenIsDirty()) {
-        Present(refresh);
+    // A screen read may have composed new pixels without leaving the screen dirty.
+    if (g.needPresent || ScreenIsDirty() || ScreenComposeCount() != g.uploadedCompose) {
+        Present(false);
         return;
     }
     UpdateTitle();
@@ -730,7 +728,7 @@ void PresentNow() {
 void WaitOsEvents(int timeoutMs) {
     bool ui = IsUiThread();
     // What the program drew before going idle must be on screen while it waits.
-    if (ui && CanPresent() && (ScreenIsDirty() || g.needPresent)) {
+    if (ui && CanPresent() && (ScreenIsDirty() || g.needPresent || ScreenComposeCount() != g.uploadedCompose)) {
         if (g.pollingDriver)
             MaybePresent();
         else

@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kDesktopColour = 0x3A6EA5;
 
 std::atomic<bool> g_dirty{true};
+std::atomic<uint64_t> g_composeCount{0};
 bool g_composing = false; // under PlatMutex
 
 Surface &Screen() {
@@ -163,7 +164,10 @@ void ComposeScreenIfDirty() {
         FillRect32(scr, d, kDesktopColour);
     for (const DrawItem &it : items)
         Blit(scr, it);
+    g_composeCount.fetch_add(1, std::memory_order_release);
     g_composing = false;
 }
+
+uint64_t ScreenComposeCount() { return g_composeCount.load(std::memory_order_acquire); }
 
 } // namespace plat

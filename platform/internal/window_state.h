@@ -66,6 +66,8 @@ Surface &ScreenSurface();
 void MarkScreenDirty();
 bool ScreenIsDirty();
 void ComposeScreenIfDirty(); // under PlatMutex
+// Counts compositions, so the backend can tell that a screen read composed new pixels.
+uint64_t ScreenComposeCount();
 
 // Presentation (backend): puts the composed screen in the OS window, at most every few
 // milliseconds; from the UI thread only; cheap when nothing changed.
