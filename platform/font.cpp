@@ -110,8 +110,11 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA *tm) {
     return TRUE;
 }
 
-BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC *abc) {
-    if (!abc || last < first || last - first > 0xFFFF)
+namespace {
+
+// Runs f(index, metrics) for every code from first to last with the DC's font.
+template <class F> BOOL ForEachCodeMetrics(HDC dc, UINT first, UINT last, F f) {
+    if (last < first || last - first > 0xFFFF)
         return FALSE;
     std::shared_ptr<RFont> rf = FontForDc(dc);
     if (!rf)
@@ -120,31 +123,30 @@ BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC *abc) {
         GLYPHMETRICS gm;
         if (!CodeMetrics(*rf, code, gm))
             return FALSE;
-        ABC &r = abc[code - first];
-        r.abcA = gm.gmptGlyphOrigin.x;
-        r.abcB = gm.gmBlackBoxX;
-        r.abcC = gm.gmCellIncX - r.abcA - int(r.abcB);
+        f(code - first, gm);
         if (code == last)
             break;
     }
     return TRUE;
 }
 
+} // namespace
+
+BOOL GetCharABCWidthsA(HDC dc, UINT first, UINT last, ABC *abc) {
+    if (!abc)
+        return FALSE;
+    return ForEachCodeMetrics(dc, first, last, [&](UINT i, const GLYPHMETRICS &gm) {
+        ABC &r = abc[i];
+        r.abcA = gm.gmptGlyphOrigin.x;
+        r.abcB = gm.gmBlackBoxX;
+        r.abcC = gm.gmCellIncX - r.abcA - int(r.abcB);
+    });
+}
+
 BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, INT *widths) {
-    if (!widths || last < first || last - first > 0xFFFF)
+    if (!widths)
         return FALSE;
-    std::shared_ptr<RFont> rf = FontForDc(dc);
-    if (!rf)
-        return FALSE;
-    for (UINT code = first;; code++) {
-        GLYPHMETRICS gm;
-        if (!CodeMetrics(*rf, code, gm))
-            return FALSE;
-        widths[code - first] = gm.gmCellIncX;
-        if (code == last)
-            break;
-    }
-    return TRUE;
+    return ForEachCodeMetrics(dc, first, last, [&](UINT i, const GLYPHMETRICS &gm) { widths[i] = gm.gmCellIncX; });
 }
 
 DWORD GetGlyphOutlineA(HDC dc, UINT ch, UINT format, GLYPHMETRICS *gm, DWORD cbBuffer, LPVOID buffer,
