@@ -14,7 +14,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
+#include "platform/internal/desktop_link.h"
 #include "platform/internal/text_conv.h"
 #include "platform/internal/window_state.h"
 #include "platform/lifecycle.h"
@@ -45,6 +47,9 @@ struct Backend {
     uint64_t uploadedCompose = ~uint64_t(0); // ScreenComposeCount() of the pixels last uploaded
     std::string titleRaw; // code-page title last set
     bool titleSet = false;
+    // The cursor last shown (CursorSerial()), and OS cursors made, by cursor image.
+    uint64_t cursorSerial = 0;
+    std::unordered_map<uint64_t, SDL_Cursor *> cursors;
 };
 
 Backend g;
@@ -555,6 +560,56 @@ void HandleEvent(const SDL_Event &e) {
     }
 }
 
+SDL_SystemCursor SystemCursorFor(int id) {
+    switch (id) {
+    case 32513:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648:
+        return SDL_SYSTEM_CURSOR_NO;
+    case 32649:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case 32650:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW; // the arrow and the up arrow
+    }
+}
+
+SDL_Cursor *MakeOsCursor(const CursorLook &l) {
+    if (l.stockId)
+        return SDL_CreateSystemCursor(SystemCursorFor(l.stockId));
+    if (l.w <= 0 || l.h <= 0 || l.argb.size() < size_t(l.w) * size_t(l.h))
+        return nullptr;
+    SDL_Surface *s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t *>(l.argb.data()), l.w, l.h, 32,
+                                                        l.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s)
+        return nullptr;
+    SDL_Cursor *c = SDL_CreateColorCursor(s, l.hotX, l.hotY);
+    SDL_FreeSurface(s);
+    return c;
+}
+
+void FreeOsCursors() {
+    for (auto &kv : g.cursors)
+        if (kv.second)
+            SDL_FreeCursor(kv.second);
+    g.cursors.clear();
+}
+
 bool ConsumeWakeFlag() {
     std::lock_guard<std::mutex> lock(g_wakeMutex);
     bool was = g_wakePending;
@@ -658,6 +713,7 @@ void BackendStart() {
 void BackendStop() {
     if (!g.started)
         return;
+    FreeOsCursors();
     {
         std::lock_guard<std::mutex> lock(g_sdlMutex);
         g_pushWakeEvents = false;
@@ -695,8 +751,47 @@ void PumpOsEvents() {
         HandleEvent(e);
     }
     g.inPump = false;
+    SyncOsCursor();
     if (g.needPresent)
         MaybePresent();
+}
+
+void SyncOsCursor() {
+    // Nobody sees a pointer headless: the cursor module's state is all there is.
+    if (!g.started || !g.sdlUp || !g.window || g.pollingDriver || !IsUiThread())
+        return;
+    if (CursorSerial() == g.cursorSerial)
+        return;
+    CursorLook look;
+    g.cursorSerial = CurrentCursorLook(look);
+    if (!look.visible) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_Cursor *&c = g.cursors[look.key];
+    if (!c)
+        c = MakeOsCursor(look);
+    if (c)
+        SDL_SetCursor(c);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool DesktopGetClipboardText(std::string &utf8) {
+    utf8.clear();
+    if (!g.started || !g.sdlUp || !IsUiThread() || !SDL_HasClipboardText())
+        return false;
+    char *t = SDL_GetClipboardText();
+    if (!t)
+        return false;
+    utf8 = t;
+    SDL_free(t);
+    return !utf8.empty();
+}
+
+bool DesktopSetClipboardText(const std::string &utf8) {
+    if (!g.started || !g.sdlUp || !IsUiThread())
+        return false;
+    return SDL_SetClipboardText(utf8.c_str()) == 0;
 }
 
 void MaybePresent() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/internal/window_internal.h"
+#include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/rect.h"
 #include "platform/window.h"
@@ -111,13 +112,14 @@ POINT Confine(int x, int y) {
 }
 
 bool IsButtonDown(UINT msg) {
-    return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+    return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_NCLBUTTONDOWN;
 }
 
 UINT ButtonKey(UINT msg) {
     switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_NCLBUTTONDOWN:
         return VK_LBUTTON;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
@@ -130,9 +132,21 @@ UINT ButtonKey(UINT msg) {
     }
 }
 
+// A left press on a top-level window's menu bar (under PlatMutex).
+bool OnMenuBar(HWND target, POINT pt) {
+    WindowObj *w = Wnd(target);
+    RECT strip;
+    if (!w || !MenuBarStripRect(w, strip))
+        return false;
+    RECT wr = WindowScreenRect(w);
+    OffsetRect(&strip, wr.left, wr.top);
+    return PtInRect(&strip, pt);
+}
+
 // Queues a mouse message for the capture window, or the window under the point. A
 // disabled window (or one inside a disabled window) swallows it; a press on a frame only
-// activates. Under PlatMutex.
+// activates, except a left press on a menu bar, which goes to the window as
+// WM_NCLBUTTONDOWN (HTMENU, screen point) for the menu. Under PlatMutex.
 void QueueMouse(UINT msg, POINT pt) {
     InputState &s = In();
     HWND target = Live(s.capture);
@@ -152,18 +166,20 @@ void QueueMouse(UINT msg, POINT pt) {
     }
     if (!client && !IsButtonDown(msg))
         return;
+    bool menuBar = !client && msg == WM_LBUTTONDOWN && OnMenuBar(target, pt);
     WindowObj *w = Wnd(target);
     POINT o = ClientOriginOnScreen(w);
     QueuedInput q;
     q.msg.hwnd = target;
-    q.msg.message = msg;
-    q.msg.wParam = MouseKeyFlags();
+    q.msg.message = menuBar ? UINT(WM_NCLBUTTONDOWN) : msg;
+    q.msg.wParam = menuBar ? WPARAM(HTMENU) : MouseKeyFlags();
     // Client coordinates as 16-bit words: negative ones in two's complement.
-    q.msg.lParam = MAKELPARAM(WORD(pt.x - o.x), WORD(pt.y - o.y));
+    q.msg.lParam =
+        menuBar ? MAKELPARAM(WORD(pt.x), WORD(pt.y)) : MAKELPARAM(WORD(pt.x - o.x), WORD(pt.y - o.y));
     q.msg.time = ClockNow();
     q.msg.pt = pt;
     q.mouse = true;
-    q.deliver = client;
+    q.deliver = client || menuBar;
     QueueInputMessage(q);
 }
 
@@ -282,6 +298,8 @@ void InputResetForTests() {
 
 void InputTaken(const QueuedInput &in) {
     const MSG &m = in.msg;
+    if (in.key || in.mouse)
+        MenuNoteInputTaken(m);
     if (in.key) {
         PlatLock lock(PlatMutex());
         ApplyKey(In().sync, in.rawVk ? in.rawVk : UINT(m.wParam),
@@ -298,8 +316,9 @@ void InputTaken(const QueuedInput &in) {
     }
     if (IsButtonDown(m.message))
         ActivateForClick(m.hwnd);
+    int hit = m.message == WM_NCLBUTTONDOWN ? HTMENU : HTCLIENT;
     if (in.deliver && !captured && IsWindow(m.hwnd))
-        CallWindowProcSpied(m.hwnd, WM_SETCURSOR, m.hwnd, MAKELPARAM(HTCLIENT, m.message), MsgPath::Sent);
+        CallWindowProcSpied(m.hwnd, WM_SETCURSOR, m.hwnd, MAKELPARAM(hit, m.message), MsgPath::Sent);
 }
 
 void ActivateForClick(HWND target) {

@@ -359,6 +359,9 @@ void WindowModulesResetForTests() {
     MessageQueueResetForTests();
     InputResetForTests();
     TimersResetForTests();
+    MenuResetForTests();
+    CursorResetForTests();
+    ClipboardResetForTests();
 }
 
 } // namespace plat

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/internal/control_internal.h"
 #include "platform/internal/gdi_state.h"
 #include "platform/internal/window_internal.h"
 #include "platform/message.h"
@@ -357,6 +358,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT *ps) {
     std::memset(ps, 0, sizeof *ps);
     HDC dc = 0;
     bool erase = false;
+    CaretOnBeginPaint(hwnd); // the caret's inverted pixels must not be painted over
     {
         PlatLock lock(PlatMutex());
         WindowObj *w = Wnd(hwnd);
@@ -390,6 +392,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT *ps) {
     DCObj *d = DCs().Get(ps->hdc);
     if (!d || !d->paint)
         return FALSE;
+    CaretOnEndPaint(d->hwnd);
     return FreeDc(ps->hdc) ? TRUE : FALSE;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/input.h"
 #include "platform/internal/window_internal.h"
+#include "platform/menu.h"
 #include "platform/message.h"
 #include "platform/rect.h"
 
@@ -224,6 +225,7 @@ void MarkDestroying(WindowObj *w) {
 }
 
 void FreeWindowObject(HWND h) {
+    MenuOnWindowDestroyed(h);
     TimersOnWindowDestroyed(h);
     InputOnWindowDestroyed(h);
     PlatLock lock(PlatMutex());
@@ -529,6 +531,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         cs.lpszClass = className;
         cs.dwExStyle = exStyle;
     }
+    if (!menu)
+        AttachClassMenu(h);
     if (!CallWindowProcSpied(h, WM_NCCREATE, 0, LPARAM(&cs), MsgPath::Sent)) {
         if (IsWindow(h))
             NcDestroyTree(h);
@@ -647,7 +651,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LRESULT r = SendMessageA(parent, WM_SETCURSOR, wParam, lParam))
                 return r;
         }
+        SetDefaultCursorFor(hwnd, int(short(LOWORD(lParam))));
         return FALSE;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+    case WM_CANCELMODE: {
+        LRESULT r = 0;
+        MenuDefWindowProc(hwnd, msg, wParam, lParam, r);
+        return r;
     }
     case WM_MOUSEACTIVATE:
         return 1; // activate
@@ -929,10 +942,6 @@ HMENU GetMenu(HWND hwnd) {
     PlatLock lock(PlatMutex());
     WindowObj *w = Wnd(hwnd);
     return w && !w->parent ? w->menu : 0;
-}
-
-BOOL DrawMenuBar(HWND hwnd) {
-    return IsWindow(hwnd);
 }
 
 // ---- relations -----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/internal/control_internal.h"
 #include "platform/internal/window_internal.h"
 #include "platform/window.h"
 
@@ -62,6 +63,11 @@ void ReleaseUse(const ClassObj *cls) {
 
 const ClassObj *FindWindowClass(LPCSTR name) {
     ClassEntry *e = FindClass(name);
+    if (!e && name && !IS_INTRESOURCE(name)) {
+        // The standard controls need no set-up call before their first window.
+        RegisterSystemControlClasses();
+        e = FindClass(name);
+    }
     return e ? e->cls.get() : nullptr;
 }
 

@@ -87,7 +87,9 @@ void DrawFrame(WindowObj *w) {
         y += kCaption;
     }
     if (HasMenuBar(w)) {
-        FillSurfRect(s, {frame, y, W - frame, y + kMenuBar}, kFaceColour);
+        RECT strip{frame, y, W - frame, y + kMenuBar};
+        FillSurfRect(s, strip, kFaceColour);
+        DrawMenuBarItems(w, strip);
         y += kMenuBar;
     }
     if (edge) {
@@ -140,6 +142,26 @@ bool EnsureSurface(WindowObj *w) {
     w->surf = std::move(ns);
     DrawFrame(w);
     return true;
+}
+
+bool MenuBarStripRect(const WindowObj *w, RECT &strip) {
+    if (!HasMenuBar(w))
+        return false;
+    int W = std::max<LONG>(w->rect.right - w->rect.left, 0);
+    int edge = (w->exStyle & WS_EX_CLIENTEDGE) ? kClientEdge : 0;
+    int frame = std::max<int>(w->clientInset.left - edge, 0);
+    int y = frame + ((w->style & WS_CAPTION) == WS_CAPTION ? kCaption : 0);
+    strip = RECT{frame, y, W - frame, y + kMenuBar};
+    return true;
+}
+
+void RedrawMenuBarStrip(WindowObj *w) {
+    RECT strip;
+    if (w->surf.Empty() || !MenuBarStripRect(w, strip) || !EnsureSurface(w))
+        return;
+    FillSurfRect(w->surf, strip, kFaceColour);
+    DrawMenuBarItems(w, strip);
+    MarkScreenDirty();
 }
 
 void RedrawFrameIfAllocated(WindowObj *w) {

@@ -108,6 +108,33 @@ HWND ActiveWindowInternal();
 HWND FocusWindowInternal();
 HWND CaptureWindowInternal();
 
+// ---- window_frame.cpp (menu bar strip) ---------------------------------------------
+// The menu-bar strip of a window in window coordinates; false when it has none
+// (under PlatMutex).
+bool MenuBarStripRect(const WindowObj *w, RECT &strip);
+// Repaints the strip and its items into an allocated surface (under PlatMutex).
+void RedrawMenuBarStrip(WindowObj *w);
+
+// ---- menu modules ------------------------------------------------------------------
+// Draws the items of w's menu into the strip (window coordinates; under PlatMutex).
+void DrawMenuBarItems(WindowObj *w, const RECT &strip);
+// Gives a new top-level window its class menu (without PlatMutex: runs the program's
+// menu builder).
+void AttachClassMenu(HWND h);
+// Ends tracking for the window and destroys its menu (without PlatMutex).
+void MenuOnWindowDestroyed(HWND h);
+void MenuTrackWindowGone(HWND h);
+// DefWindowProc's menu part: bar clicks, Alt/F10 and Alt+mnemonic, WM_CANCELMODE.
+// True when the message was handled (result in r). Without PlatMutex.
+bool MenuDefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT &r);
+// Every input message taken from the queue (Alt alone opens the menu bar).
+void MenuNoteInputTaken(const MSG &m);
+
+// ---- cursor.cpp ----------------------------------------------------------------------
+// DefWindowProc's WM_SETCURSOR once no parent took it: the class cursor in the client
+// area, the arrow over the frame.
+void SetDefaultCursorFor(HWND h, int hitTest);
+
 // ---- tests -------------------------------------------------------------------------
 // Forgets key states, focus, activation, capture, pointer confinement, window-less
 // timers, queued messages and a pending quit, so one test's leftovers do not reach the
@@ -116,5 +143,8 @@ void WindowModulesResetForTests();
 void InputResetForTests();
 void TimersResetForTests();
 void MessageQueueResetForTests();
+void MenuResetForTests();
+void CursorResetForTests();
+void ClipboardResetForTests();
 
 } // namespace plat

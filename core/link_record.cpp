@@ -1,0 +1,97 @@
+// Object link records (click actions) and the 1000-byte blocks of the program and sound actions.
+#include <cstring>
+
+#include "core/locked_block.h"
+#include "core/record_ops.h"
+
+namespace {
+
+void InitStatePart(LinkStatePart *part) {
+    part->dType = 0;
+    part->dDraw = 1;
+    InitSoundRecord(&part->sound);
+}
+
+} // namespace
+
+void InitObjectLinkRecord(ObjectLinkRecord *link) {
+    if (!link)
+        return;
+    std::memset(link, 0, sizeof(*link));
+    InitStatePart(&link->focus);
+    InitStatePart(&link->reserved);
+    InitStatePart(&link->down);
+    link->down.grpStart = 0;
+    link->down.grpEnd = 0;
+    link->down.grpHop = 1;
+    link->down.moveX = 0;
+    link->down.moveY = 0;
+    link->up.uType = LinkNone;
+    link->up.grp = 0;
+    link->up.cmd = 2;
+    link->up.visib = 0;
+    link->up.Dir = 3;
+    link->up.DirVal = 1;
+}
+
+// A block holds a copy of the chosen sound with its own name; the copy gets its own name too.
+// Only that slot is followed: the rest of the block is plain bytes.
+HGLOBAL DuplicateLinkBlock(HGLOBAL block) {
+    LockedBlock<LinkBlock> src(block);
+    if (!src)
+        return 0;
+    HGLOBAL copy = AllocRecordBlock<LinkBlock>();
+    LockedBlock<LinkBlock> dst(copy);
+    if (!dst) {
+        GlobalFree(copy);
+        return 0;
+    }
+    std::memcpy(dst.get(), src.get(), sizeof(LinkBlock));
+    dst->sound.fileName = 0;
+    CopySoundSlot(&dst->sound, &src->sound);
+    return copy;
+}
+
+void FreeLinkBlock(HGLOBAL block) {
+    if (!block)
+        return;
+    {
+        LockedBlock<LinkBlock> b(block);
+        if (b)
+            FreeSound(&b->sound);
+    }
+    GlobalFree(block);
+}
+
+void CopyLinkSet(ObjectLinkRecord *target, const ObjectLinkRecord *source) {
+    if (!target || !source || target == source)
+        return;
+    FreeLinkRecordSounds(target);
+    FreeLinkTailBlock(&target->up);
+    std::memcpy(target, source, sizeof(*target));
+    target->up.hObj = source->up.hObj ? DuplicateLinkBlock(source->up.hObj) : 0;
+    CopyLinkSetSounds(target, source);
+}
+
+void CopyLinkSetSounds(ObjectLinkRecord *target, const ObjectLinkRecord *source) {
+    if (!target || !source || target == source)
+        return;
+    CopySoundSlot(&target->focus.sound, &source->focus.sound);
+    CopySoundSlot(&target->reserved.sound, &source->reserved.sound);
+    CopySoundSlot(&target->down.sound, &source->down.sound);
+}
+
+void FreeLinkRecordSounds(ObjectLinkRecord *link) {
+    if (!link)
+        return;
+    FreeSound(&link->focus.sound);
+    FreeSound(&link->reserved.sound);
+    FreeSound(&link->down.sound);
+}
+
+void FreeLinkTailBlock(LinkUpPart *tail) {
+    if (!tail)
+        return;
+    FreeLinkBlock(tail->hObj);
+    tail->hObj = 0;
+}

@@ -1,0 +1,62 @@
+#include "core/page_range_dialog.h"
+
+#include "platform/control.h"
+#include "platform/dialog.h"
+
+char PageRangeText[kPageRangeTextBytes] = {};
+
+namespace {
+
+const DialogItemTemplate kPageRangeItems[] = {
+    {"STATIC", "Select Page :", SS_LEFT, 0, 8, 12, 46, 8, -1},
+    {"EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 56, 10, 96, 12, kPageRangeEditId},
+    {"BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 30, 32, 48, 14, IDOK},
+    {"BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, 84, 32, 48, 14, IDCANCEL},
+};
+
+const DialogTemplateDef kPageRangeTemplate = {
+    "DLG_PAGERANGE",
+    DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    0,
+    0,
+    0,
+    162,
+    54,
+    "Select Page Range",
+    "MS Sans Serif",
+    8,
+    kPageRangeItems,
+    static_cast<int>(sizeof(kPageRangeItems) / sizeof(kPageRangeItems[0])),
+};
+
+} // namespace
+
+void RegisterPageRangeDialog() {
+    RegisterDialogTemplate(&kPageRangeTemplate);
+}
+
+INT_PTR PageRangeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        PageRangeText[kPageRangeTextBytes - 1] = 0;
+        SetDlgItemTextA(dialog, kPageRangeEditId, PageRangeText);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            GetDlgItemTextA(dialog, kPageRangeEditId, PageRangeText, kPageRangeTextBytes);
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        case IDCANCEL:
+            PageRangeText[0] = 0;
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        // Closing the window is not Cancel: the text stays as it was.
+        EndDialog(dialog, 0);
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,35 @@
+// What the backend shows of the cursor module, and the desktop clipboard it reaches
+// for the clipboard module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat {
+
+// ---- cursor.cpp ----------------------------------------------------------------------
+// Counts changes of the current cursor or its visibility.
+uint64_t CursorSerial();
+struct CursorLook {
+    bool visible = false;
+    int stockId = 0;  // IDC_ number of a standard cursor, else 0
+    uint64_t key = 0; // unique per cursor image, for caching the OS cursor
+    int w = 0, h = 0, hotX = 0, hotY = 0;
+    std::vector<uint32_t> argb; // w x h pixels 0xAARRGGBB (images only)
+};
+// The current cursor as it should be shown, and the serial it belongs to.
+uint64_t CurrentCursorLook(CursorLook &out);
+
+// ---- backend_sdl.cpp -----------------------------------------------------------------
+// Shows the current cursor in the OS window when it changed (user-interface thread;
+// nothing headless).
+void SyncOsCursor();
+// The desktop clipboard's text (UTF-8). Only on the user-interface thread with SDL video
+// up; false otherwise or when the desktop holds no text.
+bool DesktopGetClipboardText(std::string &utf8);
+bool DesktopSetClipboardText(const std::string &utf8);
+
+} // namespace plat
