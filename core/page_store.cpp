@@ -11,6 +11,7 @@
 #include "core/record_hooks.h"
 #include "core/record_ops.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
 
 PageList PageStore = {};
 PageList PageClipboard = {};
@@ -537,6 +538,18 @@ int ReadNumber(const char *&p) {
 
 } // namespace
 
+namespace {
+
+// A range the document cannot give: tell the user (and the caller) which box it was.
+int RefusePageRange(PageRangeMessage *message) {
+    if (message)
+        *message = PageRangeMessage{111, 108};
+    ShowMessageEntry(GetActiveWindow(), 111, 108, MB_OK);
+    return 0;
+}
+
+} // namespace
+
 int ParsePageRange(const char *text, int *first, int *last, PageRangeMessage *message) {
     if (message)
         *message = PageRangeMessage{0, 0};
@@ -550,11 +563,8 @@ int ParsePageRange(const char *text, int *first, int *last, PageRangeMessage *me
     int from = ReadNumber(p);
     if (from == 0)
         from = 1;
-    if (from > count) {
-        if (message)
-            *message = PageRangeMessage{111, 108};
-        return 0;
-    }
+    if (from > count)
+        return RefusePageRange(message);
     SkipBlanks(p);
     int to = from;
     if (*p == '-') {
@@ -564,12 +574,9 @@ int ParsePageRange(const char *text, int *first, int *last, PageRangeMessage *me
     }
     if (to > count)
         to = count;
-    if (to < from) {
-        // A backward range would reach the page commands as a single page.
-        if (message)
-            *message = PageRangeMessage{111, 108};
-        return 0;
-    }
+    // A backward range would reach the page commands as a single page.
+    if (to < from)
+        return RefusePageRange(message);
     if (first)
         *first = from;
     if (last)

@@ -71,8 +71,8 @@ struct PageRangeMessage {
 };
 
 // Reads "n", "n-m" or "n-" (blanks and tabs allowed around the numbers) against the page
-// count. 1 with first and last set; 0 otherwise, with *message naming the box to show (none
-// for an empty text).
+// count. 1 with first and last set; 0 otherwise. A range the document cannot give shows the
+// message box (entries 111/108) and names it in *message; an empty text shows nothing.
 int ParsePageRange(const char *text, int *first, int *last, PageRangeMessage *message);
 
 void ShowPageLimitWarning();

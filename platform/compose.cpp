@@ -48,10 +48,21 @@ void Blit(Surface &scr, const DrawItem &it) {
     c.bottom = std::min<LONG>({c.bottom, scr.h, it.winScreen.top + src.h});
     if (c.left >= c.right || c.top >= c.bottom)
         return;
-    int sx = c.left - it.winScreen.left;
-    size_t bytes = size_t(c.right - c.left) * 4;
-    for (int y = c.top; y < c.bottom; y++)
-        std::memcpy(scr.Row(y) + c.left * 4, src.Row(y - it.winScreen.top) + sx * 4, bytes);
+    auto copy = [&](const RECT &r) {
+        int sx = r.left - it.winScreen.left;
+        size_t bytes = size_t(r.right - r.left) * 4;
+        for (int y = r.top; y < r.bottom; y++)
+            std::memcpy(scr.Row(y) + r.left * 4, src.Row(y - it.winScreen.top) + sx * 4, bytes);
+    };
+    if (!it.w->hasShape) {
+        copy(c);
+        return;
+    }
+    for (RECT r : it.w->shape.rects) {
+        OffsetRect(&r, it.winScreen.left, it.winScreen.top);
+        if (IntersectRect(&r, &r, &c))
+            copy(r);
+    }
 }
 
 void VisitDraw(HWND h, const RECT &clip, std::vector<DrawItem> &out, HWND stopAt,

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/font.h"
@@ -206,7 +207,28 @@ void PaintCheck(HWND h, HDC dc, const RECT &rc, const ButtonState &st, DWORD sty
     }
 }
 
+// A group box shows only its frame and caption, so the controls it encloses stay visible
+// whichever was created first.
+void ShapeGroup(HWND h, HDC dc, const RECT &rc, const char *text) {
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    int th = int(tm.tmHeight);
+    HRGN shape = CreateRectRgn(rc.left, rc.top + th / 2, rc.right, rc.bottom);
+    HRGN inside = CreateRectRgn(rc.left + 2, rc.top + th / 2 + 2, rc.right - 2, rc.bottom - 2);
+    CombineRgn(shape, shape, inside, RGN_DIFF);
+    DeleteObject(inside);
+    if (text && *text) {
+        SIZE sz{};
+        GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &sz);
+        HRGN cap = CreateRectRgn(rc.left + 8, rc.top, std::min<LONG>(rc.left + 8 + sz.cx + 4, rc.right - 2), rc.top + th);
+        CombineRgn(shape, shape, cap, RGN_OR);
+        DeleteObject(cap);
+    }
+    SetWindowRgn(h, shape, FALSE);
+}
+
 void PaintGroup(HWND h, HDC dc, const RECT &rc, DWORD style, const char *text) {
+    ShapeGroup(h, dc, rc, text);
     bool enabled = !(style & WS_DISABLED);
     HBRUSH br = RequestCtlColor(h, dc, WM_CTLCOLORSTATIC, kCtlFace);
     // The box has pixels of its own: what it encloses is filled too.

@@ -8,7 +8,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/internal/gdi_state.h"
 #include "platform/internal/window_internal.h"
 #include "platform/menu.h"
 #include "platform/message.h"
@@ -300,6 +302,14 @@ void CollectDescendants(HWND h, std::vector<HWND> &out) {
     }
 }
 
+// Inside the window's rectangle and, when it has one, its shape.
+bool HitsWindow(const WindowObj *w, POINT pt) {
+    RECT r = WindowScreenRect(w);
+    if (!PtInRect(&r, pt))
+        return false;
+    return !w->hasShape || RgnContains(w->shape, pt.x - r.left, pt.y - r.top);
+}
+
 HWND DeepestAt(WindowObj *w, POINT pt) {
     RECT wr = WindowScreenRect(w);
     POINT o = ClientOriginOnScreen(w);
@@ -310,8 +320,7 @@ HWND DeepestAt(WindowObj *w, POINT pt) {
             WindowObj *c = Wnd(*it);
             if (!c || !(c->style & WS_VISIBLE))
                 continue;
-            RECT r = WindowScreenRect(c);
-            if (PtInRect(&r, pt))
+            if (HitsWindow(c, pt))
                 return DeepestAt(c, pt);
         }
     }
@@ -438,8 +447,7 @@ HWND WindowFromScreenPointInternal(POINT pt) {
         WindowObj *w = Wnd(*it);
         if (!w || !(w->style & WS_VISIBLE))
             continue;
-        RECT r = WindowScreenRect(w);
-        if (PtInRect(&r, pt))
+        if (HitsWindow(w, pt))
             return DeepestAt(w, pt);
     }
     return 0;
@@ -1305,4 +1313,40 @@ int MapWindowPoints(HWND from, HWND to, POINT *pts, UINT count) {
         }
     }
     return MAKELONG(WORD(dx), WORD(dy));
+}
+
+// ---- window shapes -------------------------------------------------------------------
+
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
+    {
+        PlatLock lock(PlatMutex());
+        WindowObj *w = Wnd(hwnd);
+        if (!w)
+            return 0;
+        RegionObj *r = rgn ? Regions().Get(rgn) : nullptr;
+        if (rgn && !r)
+            return 0;
+        w->hasShape = r != nullptr;
+        if (r)
+            w->shape = r->rgn;
+        else
+            RgnSetEmpty(w->shape);
+    }
+    // The window owns the region from now on.
+    if (rgn)
+        DeleteObject(rgn);
+    MarkScreenDirty();
+    if (redraw)
+        InvalidateRect(hwnd, nullptr, TRUE);
+    return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN rgn) {
+    PlatLock lock(PlatMutex());
+    WindowObj *w = Wnd(hwnd);
+    RegionObj *r = Regions().Get(rgn);
+    if (!w || !r || !w->hasShape)
+        return ERROR_REGION;
+    r->rgn = w->shape;
+    return RgnComplexity(r->rgn);
 }

@@ -89,6 +89,10 @@ HWND SetParent(HWND hwnd, HWND newParent);
 HWND GetWindow(HWND hwnd, UINT rel); // GW_ values; siblings counted from the top
 HWND GetTopWindow(HWND hwnd);
 HWND GetDesktopWindow();
+// Gives the window a shape (window coordinates): only its pixels are shown and take the
+// mouse. The window owns the region afterwards; 0 removes the shape.
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
+int GetWindowRgn(HWND hwnd, HRGN rgn);
 HWND FindWindowA(LPCSTR className, LPCSTR windowName); // top-level windows; no case
 HWND WindowFromPoint(POINT screenPt);
 HWND ChildWindowFromPoint(HWND parent, POINT clientPt);

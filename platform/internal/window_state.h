@@ -38,6 +38,8 @@ struct WindowObj {
     std::vector<uint8_t> extra; // cbWndExtra bytes (GetWindowLong with offsets >= 0)
     Surface surf;             // the window's contents, whole window rectangle, screen depth 32
     RegionData update;        // client coordinates
+    bool hasShape = false;    // SetWindowRgn: only the pixels of shape are shown and hit
+    RegionData shape;         // window coordinates
     bool erasePending = false;
     bool internalPaint = false;
     bool created = false;     // WM_CREATE returned

@@ -494,7 +494,11 @@ TEST_F(PageStoreTest, PageRangeTexts) {
     for (const auto &c : cases) {
         int first = 0, last = 0;
         PageRangeMessage message = {-1, -1};
+        int boxesBefore = TestMessageBoxCount();
+        if (c.messageText)
+            TestQueueMessageBoxAnswer(IDOK);
         EXPECT_EQ(ParsePageRange(c.text, &first, &last, &message), c.result) << '"' << c.text << '"';
+        EXPECT_EQ(TestMessageBoxCount() - boxesBefore, c.messageText ? 1 : 0) << '"' << c.text << '"';
         EXPECT_EQ(first, c.first) << '"' << c.text << '"';
         EXPECT_EQ(last, c.last) << '"' << c.text << '"';
         EXPECT_EQ(message.textEntry, c.messageText) << '"' << c.text << '"';

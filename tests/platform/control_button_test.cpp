@@ -156,6 +156,29 @@ TEST_F(Button, ClicksPassThroughAGroupBoxMadeAfterItsButtons) {
     (void)g;
 }
 
+TEST_F(Button, AGroupBoxMadeAfterItsButtonsShowsOnlyItsFrame) {
+    HWND b = Make(WC_BUTTONA, "Inside", BS_PUSHBUTTON, 30, 40, 80, 24, 33);
+    HWND g = Make(WC_BUTTONA, "Channel", BS_GROUPBOX, 10, 10, 200, 100, 34);
+    TestPumpUntilIdle();
+    auto screenOf = [](HWND h, int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(h, &p);
+        return TestScreenPixel(p.x, p.y);
+    };
+    auto ownPixel = [](HWND h, int x, int y) {
+        HDC dc = GetDC(h);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(h, dc);
+        return ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff);
+    };
+    // The button's own pixels reach the screen through the box's empty middle...
+    for (POINT p : {POINT{1, 1}, POINT{40, 12}, POINT{78, 22}})
+        EXPECT_EQ(screenOf(b, p.x, p.y), ownPixel(b, p.x, p.y)) << p.x << "," << p.y;
+    // ...while the frame itself is the box's.
+    EXPECT_EQ(screenOf(g, 0, 60), ownPixel(g, 0, 60));
+    EXPECT_EQ(screenOf(g, 199, 60), ownPixel(g, 199, 60));
+}
+
 TEST_F(Button, OwnerDrawAsksTheParentToDraw) {
     DRAWITEMSTRUCT seen{};
     int draws = 0;
