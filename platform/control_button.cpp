@@ -35,8 +35,7 @@ CtlTable<ButtonState> &Buttons() {
 }
 
 std::shared_ptr<ButtonState> StateOf(HWND h) {
-    auto st = Buttons().Get(h);
-    return st ? st : Buttons().Make(h);
+    return Buttons().GetOrMake(h);
 }
 
 DWORD StyleOf(HWND h) {

@@ -330,9 +330,7 @@ LRESULT CALLBACK ComboBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (!IsWindow(h))
         return 0;
-    std::shared_ptr<ComboState> sp = Combos().Get(h);
-    if (!sp)
-        sp = Combos().Make(h);
+    std::shared_ptr<ComboState> sp = Combos().GetOrMake(h);
     ComboState &st = *sp;
     auto toList = [&](UINT m) -> LRESULT { return st.list ? SendMessageA(st.list, m, wp, lp) : CB_ERR; };
     switch (msg) {

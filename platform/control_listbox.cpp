@@ -521,9 +521,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool comboList) {
     }
     if (!IsWindow(h))
         return 0;
-    std::shared_ptr<ListState> sp = Lists().Get(h);
-    if (!sp)
-        sp = Lists().Make(h);
+    std::shared_ptr<ListState> sp = Lists().GetOrMake(h);
     Ctx c{h, *sp, DWORD(GetWindowLongPtrA(h, GWL_STYLE))};
     ListState &st = *sp;
     switch (msg) {

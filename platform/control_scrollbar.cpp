@@ -155,9 +155,7 @@ LRESULT CALLBACK ScrollBarWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (!IsWindow(h))
         return 0;
-    std::shared_ptr<BarState> sp = Bars().Get(h);
-    if (!sp)
-        sp = Bars().Make(h);
+    std::shared_ptr<BarState> sp = Bars().GetOrMake(h);
     BarState &st = *sp;
     switch (msg) {
     case WM_CREATE:

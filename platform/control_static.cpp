@@ -152,9 +152,7 @@ LRESULT CALLBACK StaticWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (!IsWindow(h))
         return 0;
-    std::shared_ptr<StaticState> st = Statics().Get(h);
-    if (!st)
-        st = Statics().Make(h);
+    std::shared_ptr<StaticState> st = Statics().GetOrMake(h);
     DWORD style = DWORD(GetWindowLongPtrA(h, GWL_STYLE));
     switch (msg) {
     case WM_GETDLGCODE:

@@ -203,9 +203,7 @@ LRESULT CALLBACK TooltipWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (!IsWindow(h))
         return 0;
-    std::shared_ptr<TipState> sp = Tips().Get(h);
-    if (!sp)
-        sp = Tips().Make(h);
+    std::shared_ptr<TipState> sp = Tips().GetOrMake(h);
     TipState &st = *sp;
     switch (msg) {
     case WM_ERASEBKGND:

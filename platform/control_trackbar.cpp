@@ -186,9 +186,7 @@ LRESULT CALLBACK TrackbarWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (!IsWindow(h))
         return 0;
-    std::shared_ptr<TrackState> sp = Tracks().Get(h);
-    if (!sp)
-        sp = Tracks().Make(h);
+    std::shared_ptr<TrackState> sp = Tracks().GetOrMake(h);
     TrackState &st = *sp;
     switch (msg) {
     case WM_GETDLGCODE:

@@ -287,9 +287,7 @@ LRESULT CALLBACK UpDownWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (!IsWindow(h))
         return 0;
-    std::shared_ptr<UpDownState> sp = UpDowns().Get(h);
-    if (!sp)
-        sp = UpDowns().Make(h);
+    std::shared_ptr<UpDownState> sp = UpDowns().GetOrMake(h);
     UpDownState &st = *sp;
     switch (msg) {
     case WM_CREATE: {

@@ -76,6 +76,11 @@ template <class T> struct CtlTable {
         map[h] = p;
         return p;
     }
+    // A control's state, made on first use (some messages arrive before WM_CREATE).
+    std::shared_ptr<T> GetOrMake(HWND h) {
+        auto p = Get(h);
+        return p ? p : Make(h);
+    }
     void Drop(HWND h) { map.erase(h); }
 };
 
