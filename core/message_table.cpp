@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folders.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -20,16 +21,8 @@ char MessageTable[kMessageTableEntries][kTextLineSlotSize];
 
 namespace {
 
-// The SYS folder: the program folder (the current directory, which the layer makes the
-// program folder before the entry runs) followed by "\SYS".
-std::string SysFolder() {
-    char cwd[MAX_PATH];
-    DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
-    std::string folder = (n > 0 && n < sizeof cwd) ? std::string(cwd, n) : std::string();
-    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
-        folder.pop_back();
-    return folder + "\\SYS";
-}
+// The SYS folder, as start-up fixed it (relative to the current directory before that).
+std::string SysFolder() { return GetSysFolder(); }
 
 // One conversion of an entry used as a format: 'i' takes an integer, 's' a text.
 // Returns false for anything the callers' values cannot safely feed.

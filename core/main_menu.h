@@ -1,0 +1,115 @@
+// The main window's menu "MainMenu" and its command identifiers.
+#pragma once
+
+#include "platform/types.h"
+
+constexpr const char *kMainMenuName = "MainMenu";
+
+// Command identifiers (the whole wParam of WM_COMMAND).
+enum MenuCommandId : UINT {
+    // File
+    IDM_FILE_NEW = 101,
+    IDM_FILE_OPEN = 102,
+    IDM_FILE_INSERT_BEFORE = 103,
+    IDM_FILE_SAVE = 104,
+    IDM_FILE_SAVE_AS = 105,
+    IDM_FILE_PRINT = 108,
+    IDM_FILE_PREFERENCES = 109,
+    IDM_FILE_SET_PASSWORD = 116,
+    IDM_IMPORT_TEXT = 111,
+    IDM_IMPORT_TEXT_TEMPLATE = 112,
+    IDM_SCANNER_SELECT = 113,
+    IDM_SCANNER_ACQUIRE = 114,
+    IDM_EXPORT_TEXT = 115,
+    IDM_EXPORT_IMAGE = 117,
+    IDM_CREATE_AUTO_RUN = 110,
+    IDM_CREATE_HTML = 270,
+    IDM_CREATE_SCREEN_SAVER = 170,
+    IDM_COLLECT_RESOURCES = 180,
+    IDM_RECENT_FILE_FIRST = 118,
+    IDM_RECENT_FILE_LAST = 121,
+    IDM_RECENT_NONE = 133,
+    IDM_FILE_EXIT = 122,
+    // Edit
+    IDM_UNDO = 200,
+    IDM_REDO = 201,
+    IDM_UNDO_ALL = 73,
+    IDM_REDO_ALL = 74,
+    IDM_ALIGN_TOP = 82,
+    IDM_ALIGN_MIDDLE = 83,
+    IDM_ALIGN_BOTTOM = 84,
+    IDM_ALIGN_LEFT = 85,
+    IDM_ALIGN_CENTRE = 86,
+    IDM_ALIGN_RIGHT = 87,
+    IDM_CUT = 202,
+    IDM_COPY = 203,
+    IDM_PASTE = 204,
+    IDM_DELETE = 205,
+    IDM_COPY_TO_CLIPBOARD = 181,
+    IDM_PASTE_FROM_CLIPBOARD = 182,
+    IDM_SELECT_ALL = 70,
+    IDM_DESELECT_ALL = 71,
+    IDM_TOGGLE_SELECTION = 72,
+    IDM_RESIZE = 106,
+    IDM_TOGGLE_TEXT_MODE = 107,
+    // View
+    IDM_VIEW_GRID_FIRST = 300, // 300..303
+    IDM_VIEW_GRID_LAST = 303,
+    IDM_ALIGN_LINE_FIRST = 304, // 304..309
+    IDM_ALIGN_LINE_LAST = 309,
+    IDM_OBJECT_TYPE_FIRST = 311, // 311..315
+    IDM_OBJECT_TYPE_LAST = 315,
+    IDM_PAGE_MODE = 88,
+    IDM_TEMPLATE_MODE = 89,
+    IDM_ANIMATION_MODE = 90,
+    IDM_EFFECT_MODE = 91,
+    IDM_PLAY_MODE = 92,
+    IDM_TEXT_MODE = 206,
+    IDM_SHAPE_MODE = 208,
+    IDM_CLIPART_MODE = 210,
+    IDM_VIDEO_MODE = 260,
+    IDM_BACKGROUND_MODE = 213,
+    IDM_GROUP_MENU = 94,
+    IDM_OPTION_MENU = 95,
+    IDM_HIDE_OBJECTS = 97,
+    IDM_SHOW_ALL_OBJECTS = 98,
+    IDM_LOCK_OBJECTS = 99,
+    IDM_UNLOCK_ALL_OBJECTS = 100,
+    // Group: 382 (Select) .. 393 (Group Object Navigation)
+    IDM_GROUP_FIRST = 382,
+    IDM_GROUP_LAST = 393,
+    // Page
+    IDM_PAGE_DEFAULTS = 600,
+    IDM_PAGE_CUT = 507,
+    IDM_PAGE_COPY = 508,
+    IDM_PAGE_PASTE = 509,
+    IDM_PAGE_DELETE = 510,
+    IDM_PAGE_INSERT_DEFAULT = 511,
+    IDM_PAGE_COPY_TO_NEXT = 512,
+    IDM_PAGE_APPEND_DEFAULT = 513,
+    IDM_GOTO_FIRST = 502,
+    IDM_GOTO_LAST = 505,
+    IDM_GOTO_PAGE = 506,
+    // Play
+    IDM_PREPARE_AND_PLAY = 602,
+    IDM_PREPARE = 603,
+    IDM_PLAY = 604,
+    IDM_MULTI_PREPARE = 605,
+    IDM_MULTI_PLAY = 606,
+    IDM_MULTI_PREPARE_AND_PLAY = 607,
+    IDM_MANUAL_MODE = 608,
+    IDM_AUTO_MODE = 609,
+    // Help
+    IDM_HELP_CONTENTS = 700,
+    IDM_HELP_SHORTCUTS = 702,
+    IDM_ABOUT = 703,
+    // Without a menu item
+    IDM_HELP_INDEX = 137,
+    IDM_HELP_QUESTIONS = 184,
+    IDM_HELP_SEARCH = 711,
+};
+
+// Builds a fresh copy of the menu bar.
+HMENU BuildMainMenu();
+// Registers BuildMainMenu under "MainMenu", the main class' menu.
+void RegisterMainMenu();
