@@ -581,3 +581,19 @@ TEST(ShippedLogoPictures, AreUncompressedBitmapsThatFitWhereTheyAreShown) {
     }
     EXPECT_LE((722 - 400) / 2 + 400 + 112, 722);
 }
+
+namespace {
+
+// Every page the help calls of the menus and panels end on is shipped.
+TEST(ShippedHelp, EveryHelpPageTheProgramOpensExists) {
+    std::vector<std::string> pages = {"INDEX.HTM", "SEARCH.HTM", "ASKBOOK.HTM", "HELP001.HTM", "HELP002.HTM"};
+    for (int context = 101; context <= 119; context++) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "HELP%03d.HTM", context);
+        pages.push_back(name);
+    }
+    for (const std::string &p : pages)
+        EXPECT_TRUE(fs::exists(RepoRoot() / "data" / "SYS" / "HELP" / p)) << p;
+}
+
+} // namespace
