@@ -90,25 +90,6 @@ void DrawEditOverlays(HDC, int) {}
 void DrawGuideLines(HDC, int) {}
 void RedrawGridWndButtons(HWND) {}
 
-// ---- Render engine ------------------------------------------------------------------------
-
-void ResetDirtyRects() {}
-void AddDirtyRect(HWND window, const RECT *rect, int erase) {
-    // Until the dirty list exists the area is repainted whole.
-    if (window && rect) {
-        RECT r{rect->left, rect->top, rect->right + 1, rect->bottom + 1};
-        InvalidateRect(window, &r, erase);
-    }
-}
-void CreateOffscreenDCs(HDC, int, int) {}
-void FreeOffscreenDCs() {}
-void BuildFontList(HWND) {}
-int StartRenderEngine() {
-    return 0;
-}
-void FreeRenderEngine() {}
-void CalibrateDelayLoop() {}
-
 // ---- Pages --------------------------------------------------------------------------------
 
 int CommitEditedPage(int) {

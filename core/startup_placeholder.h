@@ -8,6 +8,10 @@
 
 #include "core/records.h"
 #include "platform/types.h"
+#include "render/delay.h"
+#include "render/engine.h"
+#include "render/font_list.h"
+#include "render/surfaces.h"
 
 // ---- Sound and media ----------------------------------------------------------------------
 // The start-up probe of the sound device: 1 when a primary buffer could be made. No sound
@@ -62,16 +66,7 @@ extern int TextTypingOn;        // text is being typed into an object
 extern int TopRightPanelChoice; // 0 the group (layer) panel, 1 the option (grid) panel
 
 // ---- Render engine ------------------------------------------------------------------------
-void ResetDirtyRects();
-void AddDirtyRect(HWND window, const RECT *rect, int erase);
-void CreateOffscreenDCs(HDC dc, int width, int height);
-void FreeOffscreenDCs();
-void BuildFontList(HWND window);
-// 0 when the engine started; else the cause the canvas reports (2: a depth other than 24
-// or 32 bits, other values: a work buffer).
-int StartRenderEngine();
-void FreeRenderEngine();
-void CalibrateDelayLoop();
+// Built: render/surfaces.h, render/engine.h, render/font_list.h, render/delay.h.
 
 // ---- Pages --------------------------------------------------------------------------------
 int CommitEditedPage(int pageNumber);
