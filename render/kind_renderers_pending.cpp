@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "render/char_layers.h"
 #include "render/object_renderer.h"
 
 // ---- Edit canvas (replaced by the edit canvas module) ----------------------------------------
@@ -91,12 +92,7 @@ int OpenVideoClip(HWND, ObjectRecord *) {
     return 0;
 }
 
-// ---- Drawing of the kinds (replaced by the character rasteriser, the picture renderer and the
-// composite-shape painter) ---------------------------------------------------------------------
-// Character rasteriser: draws nothing yet.
-int DrawCharGlyph(HDC, CharAttrRecord *, int, int) {
-    return 0;
-}
+// ---- Drawing of the kinds (replaced by the picture renderer and the composite-shape painter) ----
 // Picture renderer: draws nothing yet.
 int DrawImageObject(HDC, const RECT *, ImageObjectParams *, BevelRecord *, int, ImageRecord *, int) {
     return 0;
@@ -104,3 +100,7 @@ int DrawImageObject(HDC, const RECT *, ImageObjectParams *, BevelRecord *, int, 
 // Composite shapes: draw nothing yet.
 void DrawCompositeShape(HDC, int, int, ShapeInstance *) {}
 void DrawCompositeShapeTwoFill(HDC, int, int, ShapeInstance *) {}
+// Picture fill of a character layer (picture fill module): paints nothing yet, so the
+// layer shows the background.
+void FillCoverageWithPicture(int32_t, int32_t, uint8_t *, int32_t, int32_t, const int32_t *, int32_t, int32_t,
+                             int32_t, int32_t, ImageFillRecord *, int32_t, const int32_t *) {}

@@ -108,7 +108,7 @@ int StartAnimatedGifPlayer(HWND window, HDC backgroundDc, ObjectRecord *object, 
 int GrabVideoPosterFrame(HWND window, ObjectRecord *object);
 int OpenVideoClip(HWND window, ObjectRecord *object);
 
-// Character rasteriser, picture renderer, composite shapes.
+// Picture renderer and composite shapes; DrawCharGlyph itself lives in render/char_raster.h.
 int DrawCharGlyph(HDC dc, CharAttrRecord *character, int x, int y);
 int DrawImageObject(HDC dc, const RECT *rect, ImageObjectParams *params, BevelRecord *bevel, int drawMode,
                     ImageRecord *picture, int selected);
