@@ -127,6 +127,17 @@ void ReadBackground(HDC dc, int x, int y, int cw, int ch) {
     DeleteObject(bitmap);
 }
 
+// Set bits of each byte: a table, since the target machine may lack a bit-count instruction.
+struct BitCounts {
+    uint8_t n[256];
+    constexpr BitCounts() : n() {
+        for (int i = 0; i < 256; i++)
+            n[i] = uint8_t((i & 1) + ((i >> 1) & 1) + ((i >> 2) & 1) + ((i >> 3) & 1) + ((i >> 4) & 1) +
+                           ((i >> 5) & 1) + ((i >> 6) & 1) + ((i >> 7) & 1));
+    }
+};
+constexpr BitCounts kBitCounts;
+
 bool Fits(int64_t w, int64_t h) {
     return w > 0 && h > 0 && w * h <= kBufferValues;
 }
@@ -150,7 +161,7 @@ void MeasureGlyphCoverage(const uint8_t *glyph, int W, int Hout, int blackBoxWid
             }
             int count = 0;
             for (int s = 0; s < 4; ++s)
-                count += __builtin_popcount(glyph[static_cast<size_t>(4 * r + s) * W + c] & mask);
+                count += kBitCounts.n[glyph[static_cast<size_t>(4 * r + s) * W + c] & mask];
             int value = count * 8;
             coverage[static_cast<size_t>(r) * W + c] = value >= 256 ? 255 : value;
         }
