@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/same_run.h"
 #include "platform/gdi.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 struct Surf {
     HDC dc = 0;
@@ -34,27 +34,6 @@ struct Surf {
         DeleteObject(bmp);
     }
 };
-
-// Each iteration times the transfer and then a memcpy of the destination's byte count;
-// the reported time is the transfer's, the counter the ratio of the two totals.
-template <class Op> void RunAgainstMemcpy(benchmark::State &state, size_t bytes, Op op) {
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-    double opNs = 0, copyNs = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        op();
-        auto t1 = Clock::now();
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        opNs += d;
-        copyNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        state.SetIterationTime(d * 1e-9);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
-    state.counters["ratio_to_memcpy"] = copyNs > 0 ? opNs / copyNs : 0;
-}
 
 void BM_BitBlt(benchmark::State &state, int bpp) {
     Surf src(1024, 768, bpp), dst(1024, 768, bpp);

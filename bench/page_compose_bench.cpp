@@ -3,10 +3,9 @@
 // bytes in the same iterations. The kinds' own drawing joins this path as it is built.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <vector>
 
+#include "bench/same_run.h"
 #include "core/locked_block.h"
 #include "core/page_store.h"
 #include "core/record_ops.h"
@@ -15,8 +14,6 @@
 #include "render/surfaces.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 HGLOBAL MakeChain(int count) {
     HGLOBAL head = 0;
@@ -41,24 +38,11 @@ void BM_ComposePage50Objects(benchmark::State &state) {
     CreateOffscreenDCs(screen, 640, 480);
     PatBlt(BackgroundCacheSurface.dc, 0, 0, 640, 480, WHITENESS);
     HGLOBAL head = MakeChain(50);
-    const size_t pageBytes = 640 * 480 * 4;
-    std::vector<uint8_t> a(pageBytes, 1), b(pageBytes, 2);
     RECT page{0, 0, 640, 480};
-    double opNs = 0, copyNs = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
+    RunAgainstMemcpy(state, 640 * 480 * 4, [&] {
         CopyBackgroundRect(CompositionSurface.dc, &page);
         RenderObjectChain(CompositionSurface.dc, &page, head, head, 0);
-        auto t1 = Clock::now();
-        std::memcpy(b.data(), a.data(), pageBytes);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        opNs += d;
-        copyNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        state.SetIterationTime(d * 1e-9);
-    }
-    state.counters["ratio_to_memcpy"] = copyNs > 0 ? opNs / copyNs : 0;
+    });
     FreeObjectChain(head);
     FreeOffscreenDCs();
     DeleteDC(screen);

@@ -4,9 +4,6 @@
 #include "core/locked_block.h"
 #include "core/record_ops.h"
 
-namespace {
-
-// The handles of a chain in order. A broken link ends the walk.
 std::vector<HGLOBAL> ChainHandles(HGLOBAL head) {
     std::vector<HGLOBAL> out;
     for (HGLOBAL h = head; h;) {
@@ -18,8 +15,6 @@ std::vector<HGLOBAL> ChainHandles(HGLOBAL head) {
     }
     return out;
 }
-
-} // namespace
 
 int CountObjectChain(HGLOBAL head) {
     int n = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/records.h"
 
@@ -91,6 +92,8 @@ void GetObjectRect(const ObjectRecord *object, RECT *out);
 
 // ---- Object chains (linked through ObjectRecord::next) ---------------------------------------
 int CountObjectChain(HGLOBAL head);
+// The handles of a chain in order. A broken link ends the walk.
+std::vector<HGLOBAL> ChainHandles(HGLOBAL head);
 int GetChainNumberOfObject(HGLOBAL head, HGLOBAL object);
 HGLOBAL GetObjectByChainNumber(HGLOBAL head, int n);
 // Mode 1: followed-object handles become 1-based chain positions; any other mode: positions

@@ -220,17 +220,6 @@ std::shared_ptr<FileState> FileOf(HANDLE h) {
     return r->state;
 }
 
-std::string MappedOrError(LPCSTR path) {
-    if (!path) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return std::string();
-    }
-    std::string m = MapPath(path);
-    if (m.empty())
-        SetLastError(*path ? ERROR_BAD_PATHNAME : ERROR_PATH_NOT_FOUND);
-    return m;
-}
-
 bool IsDirFd(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);

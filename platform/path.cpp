@@ -110,6 +110,17 @@ bool FindNoCase(const std::string &dir, const std::string &name, std::string &fo
 
 } // namespace
 
+std::string MappedOrError(LPCSTR path) {
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::string();
+    }
+    std::string m = MapPath(path);
+    if (m.empty())
+        SetLastError(*path ? ERROR_BAD_PATHNAME : ERROR_PATH_NOT_FOUND);
+    return m;
+}
+
 bool EqualNoCase(const std::string &a, const std::string &b) {
     if (a.size() != b.size())
         return false;
@@ -360,17 +371,6 @@ struct FindState {
 HandleTable<FindState, HKind::FindFile> &Finds() {
     static HandleTable<FindState, HKind::FindFile> t;
     return t;
-}
-
-std::string MappedOrError(LPCSTR path) {
-    if (!path) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return std::string();
-    }
-    std::string m = MapPath(path);
-    if (m.empty())
-        SetLastError(*path ? ERROR_BAD_PATHNAME : ERROR_PATH_NOT_FOUND);
-    return m;
 }
 
 } // namespace

@@ -14,6 +14,8 @@ namespace plat {
 // only. "" for a null or empty path and for device paths ("\\.\", "\\?\"). Nothing is
 // cached, so the answer always reflects the disk.
 std::string MapPath(const char *winPath);
+// MapPath for the file calls: sets the last error when the path is missing or unusable.
+std::string MappedOrError(const char *path);
 // Also gives the root the path cannot climb above ("/" for relative and native paths,
 // the drive's folder, or <drive C>/UNC/server/share).
 std::string MapPathWithRoot(const char *winPath, std::string *root);

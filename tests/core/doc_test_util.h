@@ -71,17 +71,7 @@ inline HGLOBAL LinkChain(const std::vector<HGLOBAL> &objects) {
     return objects.empty() ? 0 : objects[0];
 }
 
-inline std::vector<HGLOBAL> ChainOf(HGLOBAL head) {
-    std::vector<HGLOBAL> out;
-    for (HGLOBAL h = head; h;) {
-        LockedBlock<ObjectRecord> o(h);
-        if (!o)
-            break;
-        out.push_back(h);
-        h = o->next;
-    }
-    return out;
-}
+inline std::vector<HGLOBAL> ChainOf(HGLOBAL head) { return ChainHandles(head); }
 
 template <class F> void WithObject(HGLOBAL h, F f) {
     LockedBlock<ObjectRecord> o(h);
