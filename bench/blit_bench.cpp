@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/same_run.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 

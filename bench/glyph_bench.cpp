@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/gdi.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/locked_block.h"
 #include "core/page_store.h"
 #include "core/record_ops.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "render/chain_walkers.h"
 #include "render/surfaces.h"
 

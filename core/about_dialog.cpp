@@ -2,10 +2,10 @@
 
 #include "core/resource_bitmaps.h"
 #include "core/startup.h"
-#include "platform/control.h"
-#include "platform/dialog.h"
-#include "platform/gdi.h"
-#include "platform/window.h"
+#include "platform/controls/control.h"
+#include "platform/user/dialog.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/folders.h"
-#include "platform/display.h"
+#include "platform/user/display.h"
 
 DEVMODEA StartDisplayMode;
 DEVMODEA EditDisplayMode;

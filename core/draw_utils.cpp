@@ -5,7 +5,7 @@
 
 #include "core/display_mode.h"
 #include "core/page_store.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 
 HBRUSH SolidPatternBrush32[kSolidPatternCount];
 HBRUSH SolidPatternBrush24[kSolidPatternCount];

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/file.h"
-#include "platform/message.h"
+#include "platform/kernel/file.h"
+#include "platform/user/message.h"
 
 int32_t RenderEngineState = 0;
 

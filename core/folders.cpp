@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "platform/file.h"
-#include "platform/gdi.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/kernel/file.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/system.h"
+#include "platform/user/window.h"
 
 namespace {
 

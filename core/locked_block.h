@@ -2,7 +2,7 @@
 // record reads as no record at all, so a wrong or stale handle can never be read past its end.
 #pragma once
 
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 
 template <class T> class LockedBlock {
   public:

@@ -1,6 +1,6 @@
 #include "core/main_menu.h"
 
-#include "platform/menu.h"
+#include "platform/user/menu.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "core/startup.h"
 #include "core/startup_placeholder.h"
 #include "core/window_classes.h"
-#include "platform/file.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/menu.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/kernel/file.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/input.h"
+#include "platform/user/menu.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 
 HWND MainWindow = 0;
 HWND EditCanvasWindow = 0;

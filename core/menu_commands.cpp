@@ -7,7 +7,7 @@
 #include "core/message_table.h"
 #include "core/page_store.h"
 #include "core/startup_placeholder.h"
-#include "platform/message.h"
+#include "platform/user/message.h"
 
 namespace {
 

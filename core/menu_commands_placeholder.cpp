@@ -2,8 +2,8 @@
 #include "core/menu_commands_placeholder.h"
 
 #include "core/main_window.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 
 void CloseMainWindow() {
     if (MainWindow)

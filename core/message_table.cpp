@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/folders.h"
-#include "platform/file.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
+#include "platform/kernel/file.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
 
 extern char **environ;
 

@@ -1,7 +1,7 @@
 #include "core/page_range_dialog.h"
 
-#include "platform/control.h"
-#include "platform/dialog.h"
+#include "platform/controls/control.h"
+#include "platform/user/dialog.h"
 
 char PageRangeText[kPageRangeTextBytes] = {};
 

@@ -4,7 +4,7 @@
 #include "core/page_store.h"
 #include "core/record_hooks.h"
 #include "core/record_ops.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 
 void InitPageRecord(PageRecord *page) {
     if (!page)

@@ -10,8 +10,8 @@
 #include "core/message_table.h"
 #include "core/record_hooks.h"
 #include "core/record_ops.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
 
 PageList PageStore = {};
 PageList PageClipboard = {};

@@ -8,10 +8,10 @@
 #include "core/startup.h"
 #include "core/startup_placeholder.h"
 #include "core/window_classes.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/input.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 
 namespace {
 

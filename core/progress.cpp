@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/font.h"
-#include "platform/gdi.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi.h"
 #include "platform/lifecycle.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 
 ProgressBarState PageProgressBar;
 ProgressBarState FrameProgressBar;

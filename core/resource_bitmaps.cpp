@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/folders.h"
-#include "platform/file.h"
-#include "platform/gdi.h"
-#include "platform/window.h"
+#include "platform/kernel/file.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "core/record_hooks.h"
 #include "core/record_ops.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 
 void FreeSound(SoundRecord *slot) {
     if (!slot)

@@ -18,13 +18,13 @@
 #include "core/resource_bitmaps.h"
 #include "core/startup_placeholder.h"
 #include "core/window_classes.h"
-#include "platform/control.h"
-#include "platform/file.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
+#include "platform/controls/control.h"
+#include "platform/kernel/file.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/input.h"
+#include "platform/user/message.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
 
 HINSTANCE ProgramInstance = 0;
 SIZE MainWindowSize = {1024, 768};

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/thread.h"
+#include "platform/kernel/thread.h"
 #include "platform/types.h"
 
 // ---- Process-wide state set at start-up -------------------------------------------------------

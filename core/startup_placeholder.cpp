@@ -10,11 +10,11 @@
 #include "core/page_store.h"
 #include "core/record_ops.h"
 #include "core/startup.h"
-#include "platform/dialog.h"
-#include "platform/file.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/user/dialog.h"
+#include "platform/kernel/file.h"
+#include "platform/user/input.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 
 // ---- Sound and media ----------------------------------------------------------------------
 

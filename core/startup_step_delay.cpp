@@ -11,7 +11,7 @@
 
 #include "core/folders.h"
 #include "core/startup.h"
-#include "platform/file.h"
+#include "platform/kernel/file.h"
 
 StepDelayTableData StepDelayTable;
 

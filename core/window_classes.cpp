@@ -4,8 +4,8 @@
 #include "core/main_menu.h"
 #include "core/main_window.h"
 #include "core/page_range_dialog.h"
-#include "platform/gdi.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/window.h"
 
 const char *const kPanelRegistrationOrder[kPanelClassCount] = {
     "OAControlWnd", "ProgWnd",    "TaskWnd",      "PgifWnd",  "PageAttrWnd", "ClipWnd",   "PgtpWnd",

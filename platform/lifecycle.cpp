@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/internal/handles.h"
-#include "platform/internal/window_state.h"
-#include "platform/message.h"
+#include "platform/kernel/handles.h"
+#include "platform/user/window_state.h"
+#include "platform/user/message.h"
 #include "platform/settings.h"
 
 namespace plat {

@@ -6,8 +6,8 @@
 #include "core/locked_block.h"
 #include "core/record_ops.h"
 #include "core/startup_placeholder.h"
-#include "platform/gdi.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/window.h"
 #include "render/object_renderer.h"
 #include "render/surfaces.h"
 

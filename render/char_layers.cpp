@@ -7,7 +7,7 @@
 
 #include "core/display_mode.h"
 #include "core/draw_utils.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "render/char_raster.h"
 #include "render/color_filters.h"
 #include "render/coverage_fill.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/display_mode.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 
 void RgbToHsv(double red, double green, double blue, double *hue, double *saturation, double *value) {
     if (!hue || !saturation || !value)

@@ -1,6 +1,6 @@
 #include "render/delay.h"
 
-#include "platform/message.h"
+#include "platform/user/message.h"
 
 uint32_t RoundSize = 35;
 int32_t SleepOffset = 0;

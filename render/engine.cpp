@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/display_mode.h"
-#include "platform/gdi.h"
-#include "platform/memory.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/memory.h"
 #include "render/font_list.h"
 #include "render/surfaces.h"
 

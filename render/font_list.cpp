@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/record_ops.h"
-#include "platform/font.h"
-#include "platform/gdi.h"
-#include "platform/memory.h"
-#include "platform/msgbox.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/memory.h"
+#include "platform/user/msgbox.h"
 #include "render/engine.h"
 
 HGLOBAL FontList = 0;

@@ -3,7 +3,7 @@
 // the owning module replaces its entries here.
 #include <cstring>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "render/char_layers.h"
 #include "render/object_renderer.h"
 

@@ -9,7 +9,7 @@
 #include "core/main_window.h"
 #include "core/record_ops.h"
 #include "core/startup_placeholder.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "render/surfaces.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/draw_utils.h"
-#include "platform/font.h"
-#include "platform/gdi.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "core/message_table.h"
 #include "core/record_ops.h"
 #include "core/startup_placeholder.h"
-#include "platform/gdi.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
 
 OffscreenSurface BackgroundCacheSurface{};
 OffscreenSurface CompositionSurface{};

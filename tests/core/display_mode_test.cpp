@@ -7,8 +7,8 @@
 
 #include "core/display_mode.h"
 #include "core/folders.h"
-#include "platform/display.h"
-#include "platform/testing.h"
+#include "platform/user/display.h"
+#include "platform/testing/testing.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/record_hooks.h"
 #include "core/record_ops.h"
 #include "core/sol_list.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 
 inline uint16_t U16At(const void *record, size_t offset) {
     uint16_t v;

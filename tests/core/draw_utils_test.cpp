@@ -9,7 +9,7 @@
 #include "core/display_mode.h"
 #include "core/draw_utils.h"
 #include "core/page_store.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "tests/platform/headless_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/error_log.h"
 #include "core/folders.h"
-#include "platform/message.h"
+#include "platform/user/message.h"
 #include "tests/platform/headless_fixture.h"
 
 namespace fs = std::filesystem;

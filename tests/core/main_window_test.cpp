@@ -10,12 +10,12 @@
 #include "core/startup.h"
 #include "core/startup_placeholder.h"
 #include "core/window_classes.h"
-#include "platform/gdi.h"
-#include "platform/internal/handles.h"
-#include "platform/internal/window_state.h"
-#include "platform/menu.h"
-#include "platform/window.h"
-#include "program_run_fixture.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/handles.h"
+#include "platform/user/window_state.h"
+#include "platform/user/menu.h"
+#include "platform/user/window.h"
+#include "tests/core/program_run_fixture.h"
 
 namespace {
 

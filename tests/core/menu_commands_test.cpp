@@ -17,14 +17,14 @@
 #include "core/record_ops.h"
 #include "core/startup_placeholder.h"
 #include "core/window_classes.h"
-#include "platform/control.h"
-#include "platform/dialog.h"
-#include "platform/display.h"
-#include "platform/internal/window_state.h"
-#include "platform/menu.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
-#include "program_run_fixture.h"
+#include "platform/controls/control.h"
+#include "platform/user/dialog.h"
+#include "platform/user/display.h"
+#include "platform/user/window_state.h"
+#include "platform/user/menu.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
+#include "tests/core/program_run_fixture.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/message_table.h"
-#include "platform/file.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
+#include "platform/kernel/file.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
 #include "tests/platform/headless_fixture.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/page_range_dialog.h"
-#include "platform/dialog.h"
-#include "platform/message.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
 #include "tests/platform/headless_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/msgbox.h"
+#include "platform/user/msgbox.h"
 #include "tests/core/doc_test_util.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "core/folders.h"
 #include "core/startup.h"
 #include "platform/lifecycle.h"
-#include "platform/message.h"
-#include "platform/testing.h"
-#include "platform/window.h"
+#include "platform/user/message.h"
+#include "platform/testing/testing.h"
+#include "platform/user/window.h"
 
 // Writes an uncompressed 24-bit BMP file of w x h pixels of one colour (0x00RRGGBB);
 // bottom-up rows unless topDown.

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/progress.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "platform/lifecycle.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 #include "tests/platform/headless_fixture.h"
 
 namespace {

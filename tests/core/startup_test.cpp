@@ -9,12 +9,12 @@
 #include "core/main_window.h"
 #include "core/resource_bitmaps.h"
 #include "core/startup.h"
-#include "platform/display.h"
-#include "platform/gdi.h"
-#include "platform/internal/window_state.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
-#include "program_run_fixture.h"
+#include "platform/user/display.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/window_state.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
+#include "tests/core/program_run_fixture.h"
 
 namespace {
 

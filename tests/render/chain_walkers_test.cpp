@@ -7,8 +7,8 @@
 
 #include "core/locked_block.h"
 #include "core/startup_placeholder.h"
-#include "platform/gdi.h"
-#include "platform/memory.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/memory.h"
 #include "render/chain_walkers.h"
 #include "render/object_renderer.h"
 #include "render/surfaces.h"

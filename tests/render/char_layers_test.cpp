@@ -9,7 +9,7 @@
 
 #include "core/display_mode.h"
 #include "core/error_log.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "render/char_layers.h"
 #include "render/char_raster.h"
 #include "render/color_filters.h"

@@ -2,9 +2,9 @@
 // every reading so the calibration sees a known time.
 #include <gtest/gtest.h>
 
-#include "platform/internal/clock.h"
-#include "platform/message.h"
-#include "platform/testing.h"
+#include "platform/user/clock.h"
+#include "platform/user/message.h"
+#include "platform/testing/testing.h"
 #include "render/delay.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/startup_placeholder.h"
-#include "platform/dialog.h"
-#include "platform/msgbox.h"
+#include "platform/user/dialog.h"
+#include "platform/user/msgbox.h"
 #include "platform/platform.h"
 #include "render/surfaces.h"
 #include "tests/platform/headless_fixture.h"

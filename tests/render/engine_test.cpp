@@ -12,7 +12,7 @@
 
 #include "core/display_mode.h"
 #include "core/error_log.h"
-#include "platform/memory.h"
+#include "platform/kernel/memory.h"
 #include "render/engine.h"
 #include "tests/platform/headless_fixture.h"
 

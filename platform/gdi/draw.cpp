@@ -1,0 +1,787 @@
+// Pens, brushes, lines, shapes and pixels.
+//
+// Every figure is first turned into coverage: a region of the pixels the pen covers and
+// one of the pixels the brush covers, disjoint, limited to the DC's clip box. Each pixel
+// is then mixed once, so a figure drawn twice with R2_XORPEN or R2_NOT restores the
+// picture exactly.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_raster.h"
+#include "platform/gdi/gdi_state.h"
+
+namespace plat {
+
+
+namespace {
+
+constexpr int kMaxCoord = 1 << 27;
+constexpr int kMaxPenWidth = 1 << 12;
+
+bool CoordOk(int64_t v) {
+    return v >= -kMaxCoord && v <= kMaxCoord;
+}
+bool PointOk(int x, int y) {
+    return CoordOk(x) && CoordOk(y);
+}
+
+int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
+    int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+int Mod(int64_t v, int m) {
+    int r = int(v % m);
+    return r < 0 ? r + m : r;
+}
+
+// The binary mixes of SetROP2. Mixes that ignore the destination write the fourth byte
+// of 32-bit pixels as 0; the others keep the mix of it, so XOR and NOT pairs restore.
+bool MixReadsDest(int rop2) {
+    return rop2 != R2_BLACK && rop2 != R2_NOTCOPYPEN && rop2 != R2_COPYPEN && rop2 != R2_WHITE;
+}
+
+uint32_t Mix(int rop2, uint32_t p, uint32_t d) {
+    switch (rop2) {
+    case R2_BLACK:
+        return 0;
+    case R2_NOTMERGEPEN:
+        return ~(p | d);
+    case R2_MASKNOTPEN:
+        return ~p & d;
+    case R2_NOTCOPYPEN:
+        return ~p & 0xFFFFFF;
+    case R2_MASKPENNOT:
+        return p & ~d;
+    case R2_NOT:
+        return ~d;
+    case R2_XORPEN:
+        return p ^ d;
+    case R2_NOTMASKPEN:
+        return ~(p & d);
+    case R2_MASKPEN:
+        return p & d;
+    case R2_NOTXORPEN:
+        return ~(p ^ d);
+    case R2_NOP:
+        return d;
+    case R2_MERGENOTPEN:
+        return ~p | d;
+    case R2_MERGEPENNOT:
+        return p | ~d;
+    case R2_MERGEPEN:
+        return p | d;
+    case R2_WHITE:
+        return 0xFFFFFF;
+    default:
+        return p; // R2_COPYPEN
+    }
+}
+
+// One drawing call: the DC, where it draws, and its clip box in DC coordinates.
+struct Ctx {
+    HDC h = 0;
+    DCObj *d = nullptr;
+    DcTarget t;
+    RECT clipDc{};
+};
+
+bool Begin(HDC dc, Ctx &c) {
+    c.h = dc;
+    c.d = DCs().Get(dc);
+    if (!c.d || !ResolveDcTarget(dc, c.t))
+        return false;
+    c.clipDc = RgnBox(c.t.clip);
+    c.clipDc.left -= c.t.ox;
+    c.clipDc.right -= c.t.ox;
+    c.clipDc.top -= c.t.oy;
+    c.clipDc.bottom -= c.t.oy;
+    return true;
+}
+
+// DC coordinates -> clipped surface coordinates.
+void ToSurface(const Ctx &c, RegionData &r) {
+    RgnOffset(r, c.t.ox, c.t.oy);
+    RgnCombine(r, r, c.t.clip, RGN_AND);
+}
+
+template <int BPP> inline uint32_t LoadPx(const uint8_t *p) {
+    if constexpr (BPP == 32) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    } else {
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+    }
+}
+template <int BPP> inline void StorePx(uint8_t *p, uint32_t v) {
+    if constexpr (BPP == 32) {
+        std::memcpy(p, &v, 4);
+    } else {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
+    }
+}
+
+template <int BPP> void PaintSolidRows(Surface &s, const RegionData &r, int rop2, uint32_t px) {
+    constexpr int B = BPP / 8;
+    for (const RECT &rc : r.rects) {
+        for (int y = rc.top; y < rc.bottom; y++) {
+            uint8_t *p = s.Row(y) + size_t(rc.left) * B;
+            int n = rc.right - rc.left;
+            if (rop2 == R2_COPYPEN && BPP == 32) {
+                for (int i = 0; i < n; i++)
+                    StorePx<BPP>(p + i * B, px);
+            } else if (rop2 == R2_COPYPEN || !MixReadsDest(rop2)) {
+                uint32_t v = Mix(rop2, px, 0);
+                for (int i = 0; i < n; i++)
+                    StorePx<BPP>(p + i * B, v);
+            } else {
+                for (int i = 0; i < n; i++)
+                    StorePx<BPP>(p + i * B, Mix(rop2, px, LoadPx<BPP>(p + i * B)));
+            }
+        }
+    }
+}
+
+// Paints a region (DC coordinates) with one device pixel value under a mix.
+void PaintSolid(Ctx &c, RegionData rgn, uint32_t px, int rop2) {
+    ToSurface(c, rgn);
+    if (rgn.Empty() || rop2 == R2_NOP)
+        return;
+    if (c.t.surf->bpp == 32)
+        PaintSolidRows<32>(*c.t.surf, rgn, rop2, px);
+    else
+        PaintSolidRows<24>(*c.t.surf, rgn, rop2, px);
+    NoteTargetDrawn(c.t, RgnBox(rgn));
+}
+
+// Paints a region (DC coordinates) with a brush under the DC's mix (or the one given).
+void PaintBrush(Ctx &c, RegionData rgn, const BrushObj *b, int rop2) {
+    Surface pat;
+    std::vector<uint8_t> mask;
+    if (!b || !BrushPattern(*b, *c.d, false, pat, mask))
+        return; // null brush
+    if (pat.w == 1 && pat.h == 1 && mask.empty()) {
+        PaintSolid(c, std::move(rgn), pat.Get(0, 0), rop2);
+        return;
+    }
+    ToSurface(c, rgn);
+    if (rgn.Empty() || rop2 == R2_NOP)
+        return;
+    Surface &s = *c.t.surf;
+    int orgX = c.t.ox + c.d->brushOrg.x, orgY = c.t.oy + c.d->brushOrg.y;
+    for (const RECT &rc : rgn.rects) {
+        for (int y = rc.top; y < rc.bottom; y++) {
+            int py = Mod(int64_t(y) - orgY, pat.h);
+            int px = Mod(int64_t(rc.left) - orgX, pat.w);
+            for (int x = rc.left; x < rc.right; x++) {
+                if (mask.empty() || mask[size_t(py * pat.w + px)])
+                    s.Set(x, y, Mix(rop2, pat.Get(px, py), s.Get(x, y)));
+                if (++px == pat.w)
+                    px = 0;
+            }
+        }
+    }
+    NoteTargetDrawn(c.t, RgnBox(rgn));
+}
+
+// ---------------------------------------------------------------------------------
+// Pen coverage
+
+struct Run {
+    int y, x0, x1;
+};
+
+void RunsToRegion(std::vector<Run> &runs, RegionData &out) {
+    RgnSetEmpty(out);
+    if (runs.empty())
+        return;
+    std::sort(runs.begin(), runs.end(),
+              [](const Run &a, const Run &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    int top = runs.front().y, bottom = runs.back().y;
+    SpanRows rows(size_t(bottom - top + 1));
+    for (const Run &r : runs) {
+        std::vector<int> &row = rows[size_t(r.y - top)];
+        if (!row.empty() && r.x0 <= row.back())
+            row.back() = std::max(row.back(), r.x1);
+        else {
+            row.push_back(r.x0);
+            row.push_back(r.x1);
+        }
+    }
+    RgnFromSpans(out, top, rows);
+}
+
+// Dash patterns of 1-pixel styled pens, in pixels: on, off, on, off ...
+const std::vector<int> &DashPattern(UINT style) {
+    static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PS_DASH:
+        return dash;
+    case PS_DOT:
+        return dot;
+    case PS_DASHDOT:
+        return dashDot;
+    default:
+        return dashDotDot;
+    }
+}
+
+struct PenInfo {
+    bool null = false;
+    int width = 1;
+    uint32_t px = 0;
+    std::vector<bool> dashes; // empty for a solid pen; else on/off per pixel of the cycle
+};
+
+PenInfo PenOf(const DCObj &d) {
+    PenInfo pi;
+    PenObj *p = Pens().Get(d.pen);
+    if (!p)
+        return pi; // a pen deleted under the DC draws as the default black pen
+    UINT style = p->style & 0xF;
+    pi.null = style == PS_NULL;
+    pi.width = std::clamp(p->width, 1, kMaxPenWidth);
+    pi.px = ColorRefToPixel(p->color & 0xFFFFFF);
+    // Styles apply to 1-pixel pens; wider ones draw solid.
+    if (pi.width == 1 && style >= PS_DASH && style <= PS_DASHDOTDOT) {
+        const std::vector<int> &pat = DashPattern(style);
+        for (size_t k = 0; k < pat.size(); k++)
+            for (int i = 0; i < pat[k]; i++)
+                pi.dashes.push_back(k % 2 == 0);
+    }
+    return pi;
+}
+
+// Pixels of the pen along lines; styled pens also collect the gaps.
+struct LineCover {
+    const PenInfo *pen;
+    RECT box; // clip box in DC coordinates, widened by the pen
+    std::vector<Run> on, off;
+    int64_t phase = 0; // position in the dash cycle, carried from segment to segment
+
+    void AddPixel(std::vector<Run> &v, int x, int y) {
+        if (!v.empty()) {
+            Run &r = v.back();
+            if (r.y == y && (x == r.x1 || x == r.x0 - 1)) {
+                r.x0 = std::min(r.x0, x);
+                r.x1 = std::max(r.x1, x + 1);
+                return;
+            }
+        }
+        v.push_back(Run{y, x, x + 1});
+    }
+
+    // The line from (x0,y0) to (x1,y1), end point excluded.
+    void Add(int x0, int y0, int x1, int y1) {
+        int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+        int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+        int64_t n = std::max(adx, ady);
+        if (n == 0)
+            return;
+        bool xMajor = adx >= ady;
+        auto point = [&](int64_t i, int &x, int &y) {
+            if (xMajor) {
+                x = int(x0 + sx * i);
+                y = int(y0 + sy * FloorDiv(2 * i * ady + adx, 2 * adx));
+            } else {
+                y = int(y0 + sy * i);
+                x = int(x0 + sx * FloorDiv(2 * i * adx + ady, 2 * ady));
+            }
+        };
+        // Only the steps whose major coordinate falls inside the box are visited.
+        int64_t lo = 0, hi = n;
+        int64_t m0 = xMajor ? x0 : y0, s = xMajor ? sx : sy;
+        int64_t bl = xMajor ? box.left : box.top, bh = xMajor ? box.right : box.bottom;
+        if (s > 0) {
+            lo = std::max<int64_t>(lo, bl - m0);
+            hi = std::min<int64_t>(hi, bh - m0);
+        } else {
+            lo = std::max<int64_t>(lo, m0 - bh + 1);
+            hi = std::min<int64_t>(hi, m0 - bl + 1);
+        }
+        int w = pen->width;
+        if (w == 1) {
+            int cycle = int(pen->dashes.size());
+            for (int64_t i = lo; i < hi; i++) {
+                int x, y;
+                point(i, x, y);
+                if (y < box.top || y >= box.bottom || x < box.left || x >= box.right)
+                    continue;
+                if (cycle == 0 || pen->dashes[size_t(Mod(phase + i, cycle))])
+                    AddPixel(on, x, y);
+                else
+                    AddPixel(off, x, y);
+            }
+        } else if (lo < hi) {
+            // A square of w x w pixels at every point; on each row the squares of a
+            // straight line join into one run.
+            int half = w / 2;
+            int fx, fy, lx, ly;
+            point(lo, fx, fy);
+            point(hi - 1, lx, ly);
+            int top = std::min(fy, ly) - half;
+            int rows = std::abs(ly - fy) + w;
+            std::vector<std::pair<int, int>> ext(size_t(rows), {INT32_MAX, INT32_MIN});
+            for (int64_t i = lo; i < hi; i++) {
+                int x, y;
+                point(i, x, y);
+                for (int k = 0; k < w; k++) {
+                    auto &e = ext[size_t(y - half + k - top)];
+                    e.first = std::min(e.first, x - half);
+                    e.second = std::max(e.second, x - half + w);
+                }
+            }
+            for (int r = 0; r < rows; r++) {
+                int y = top + r;
+                if (ext[size_t(r)].first < ext[size_t(r)].second && y >= box.top && y < box.bottom)
+                    on.push_back(Run{y, std::max(ext[size_t(r)].first, int(box.left)),
+                                     std::min(ext[size_t(r)].second, int(box.right))});
+            }
+        }
+        phase += n;
+    }
+};
+
+LineCover MakeCover(const Ctx &c, const PenInfo &pen) {
+    LineCover lc{&pen, c.clipDc, {}, {}, 0};
+    int m = pen.width + 1;
+    lc.box.left = std::max<int64_t>(int64_t(lc.box.left) - m, -kMaxCoord - 1);
+    lc.box.top = std::max<int64_t>(int64_t(lc.box.top) - m, -kMaxCoord - 1);
+    lc.box.right = std::min<int64_t>(int64_t(lc.box.right) + m, kMaxCoord + 1);
+    lc.box.bottom = std::min<int64_t>(int64_t(lc.box.bottom) + m, kMaxCoord + 1);
+    return lc;
+}
+
+// The pen's pixels and, for styled pens on an opaque background, the gaps.
+void CoverRegions(LineCover &lc, RegionData &on, RegionData &gaps) {
+    RunsToRegion(lc.on, on);
+    RunsToRegion(lc.off, gaps);
+    if (!gaps.Empty())
+        RgnCombine(gaps, gaps, on, RGN_DIFF);
+}
+
+void PaintPenCover(Ctx &c, const PenInfo &pen, const RegionData &on, const RegionData &gaps) {
+    PaintSolid(c, on, pen.px, c.d->rop2);
+    if (!gaps.Empty() && c.d->bkMode == OPAQUE)
+        PaintSolid(c, gaps, ColorRefToPixel(c.d->bkColor), c.d->rop2);
+}
+
+bool DrawPolyline(HDC dc, const POINT *pts, int count, bool fromCurrent) {
+    Ctx c;
+    if (!Begin(dc, c))
+        return false;
+    for (int i = 0; i < count; i++)
+        if (!PointOk(pts[i].x, pts[i].y))
+            return false;
+    PenInfo pen = PenOf(*c.d);
+    POINT prev = fromCurrent ? c.d->cur : pts[0];
+    if (!PointOk(prev.x, prev.y))
+        return false;
+    if (!pen.null && !c.t.clip.Empty()) {
+        LineCover lc = MakeCover(c, pen);
+        for (int i = fromCurrent ? 0 : 1; i < count; i++) {
+            lc.Add(prev.x, prev.y, pts[i].x, pts[i].y);
+            prev = pts[i];
+        }
+        RegionData on, gaps;
+        CoverRegions(lc, on, gaps);
+        PaintPenCover(c, pen, on, gaps);
+    }
+    return true;
+}
+
+RECT NormalizedRect(int l, int t, int r, int b) {
+    return RECT{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+
+bool RectOk(const RECT &r) {
+    return PointOk(r.left, r.top) && PointOk(r.right, r.bottom);
+}
+
+RECT Inset(const RECT &r, int d) {
+    return RECT{r.left + d, r.top + d, r.right - d, r.bottom - d};
+}
+
+bool Empty(const RECT &r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// Rows of a figure, limited to the clip box, as a region.
+template <class RowsFn> void FigureRegion(const Ctx &c, const RECT &box, RowsFn rowsFn, RegionData &out) {
+    RgnSetEmpty(out);
+    int y0 = std::max(box.top, c.clipDc.top), y1 = std::min(box.bottom, c.clipDc.bottom);
+    if (Empty(box) || y0 >= y1)
+        return;
+    SpanRows rows;
+    rowsFn(y0, y1, rows);
+    RgnFromSpans(out, y0, rows);
+}
+
+// Draws a closed figure whose outline is `outer` minus `inner` (pen) and whose inside
+// is `inner` (brush).
+void PaintFigure(Ctx &c, const PenInfo &pen, RegionData &outer, RegionData &inner) {
+    const BrushObj *br = Brushes().Get(c.d->brush);
+    PaintBrush(c, inner, br, c.d->rop2);
+    if (!pen.null) {
+        RgnCombine(outer, outer, inner, RGN_DIFF);
+        PaintSolid(c, outer, pen.px, c.d->rop2);
+    }
+}
+
+enum class Shape { Ellipse, RoundRect };
+
+BOOL DrawRounded(HDC dc, int l, int t, int r, int b, Shape shape, int cw, int ch) {
+    PlatLock lock(PlatMutex());
+    Ctx c;
+    if (!Begin(dc, c))
+        return FALSE;
+    RECT box = NormalizedRect(l, t, r, b);
+    if (!RectOk(box))
+        return FALSE;
+    PenInfo pen = PenOf(*c.d);
+    auto rowsOf = [&](const RECT &bx, int w, int h) {
+        return [=](int y0, int y1, SpanRows &rows) {
+            if (shape == Shape::Ellipse)
+                EllipseRows(bx, y0, y1, rows);
+            else
+                RoundRectRows(bx, w, h, y0, y1, rows);
+        };
+    };
+    RegionData outer, inner;
+    if (pen.null) {
+        // Without a pen the figure is one pixel smaller, as the outline would have been
+        // on its right and bottom edges.
+        RECT fill{box.left, box.top, box.right - 1, box.bottom - 1};
+        FigureRegion(c, fill, rowsOf(fill, cw, ch), inner);
+        PaintFigure(c, pen, outer, inner);
+        return TRUE;
+    }
+    FigureRegion(c, box, rowsOf(box, cw, ch), outer);
+    RECT in = Inset(box, pen.width);
+    int icw = std::max(0, std::abs(cw) - 2 * pen.width), ich = std::max(0, std::abs(ch) - 2 * pen.width);
+    FigureRegion(c, in, rowsOf(in, icw, ich), inner);
+    RgnCombine(inner, inner, outer, RGN_AND);
+    PaintFigure(c, pen, outer, inner);
+    return TRUE;
+}
+
+BOOL DrawPolyPolygon(HDC dc, const POINT *pts, const INT *counts, int polys) {
+    PlatLock lock(PlatMutex());
+    Ctx c;
+    if (!pts || !counts || polys <= 0 || !Begin(dc, c))
+        return FALSE;
+    int64_t total = 0;
+    for (int k = 0; k < polys; k++) {
+        if (counts[k] < 2)
+            return FALSE;
+        total += counts[k];
+    }
+    if (total > (1 << 24))
+        return FALSE;
+    RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int64_t i = 0; i < total; i++) {
+        if (!PointOk(pts[i].x, pts[i].y))
+            return FALSE;
+        box.left = std::min(box.left, pts[i].x);
+        box.top = std::min(box.top, pts[i].y);
+        box.right = std::max(box.right, pts[i].x + 1);
+        box.bottom = std::max(box.bottom, pts[i].y + 1);
+    }
+    PenInfo pen = PenOf(*c.d);
+    RegionData fill;
+    int mode = c.d->polyFillMode;
+    FigureRegion(
+        c, box, [&](int y0, int y1, SpanRows &rows) { PolygonRows(pts, counts, polys, mode, y0, y1, rows); },
+        fill);
+    RegionData on, gaps;
+    if (!pen.null) {
+        LineCover lc = MakeCover(c, pen);
+        const POINT *p = pts;
+        for (int k = 0; k < polys; k++) {
+            for (int i = 0; i < counts[k]; i++) {
+                const POINT &a = p[i], &b = p[(i + 1) % counts[k]];
+                lc.Add(a.x, a.y, b.x, b.y);
+            }
+            p += counts[k];
+        }
+        CoverRegions(lc, on, gaps);
+        RgnCombine(fill, fill, on, RGN_DIFF);
+        if (c.d->bkMode == OPAQUE)
+            RgnCombine(fill, fill, gaps, RGN_DIFF);
+    }
+    PaintBrush(c, fill, Brushes().Get(c.d->brush), c.d->rop2);
+    if (!pen.null)
+        PaintPenCover(c, pen, on, gaps);
+    return TRUE;
+}
+
+} // namespace
+
+bool FillRegionWithBrush(HDC dc, HBRUSH brush, const RegionData &rgnDc) {
+    PlatLock lock(PlatMutex());
+    Ctx c;
+    BrushObj *b = Brushes().Get(brush);
+    if (!b || !Begin(dc, c))
+        return false;
+    PaintBrush(c, rgnDc, b, c.d->rop2);
+    return true;
+}
+
+} // namespace plat
+
+using namespace plat;
+
+// ---------------------------------------------------------------------------------
+// Pens and brushes
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+    UINT s = UINT(style) & 0xF;
+    if (s > PS_INSIDEFRAME)
+        return 0;
+    auto *p = new PenObj;
+    p->style = s;
+    p->width = std::max(width, 0);
+    p->color = color & 0xFFFFFF;
+    return Pens().Add(p);
+}
+
+HPEN CreatePenIndirect(const LOGPEN *lp) {
+    if (!lp)
+        return 0;
+    return CreatePen(int(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    auto *b = new BrushObj;
+    b->style = BS_SOLID;
+    b->color = color & 0xFFFFFF;
+    return Brushes().Add(b);
+}
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return 0;
+    auto *b = new BrushObj;
+    b->style = BS_HATCHED;
+    b->hatch = hatch;
+    b->color = color & 0xFFFFFF;
+    return Brushes().Add(b);
+}
+
+HBRUSH CreatePatternBrush(HBITMAP bmp) {
+    PlatLock lock(PlatMutex());
+    BitmapObj *src = Bitmaps().Get(bmp);
+    if (!src || src->surf.Empty())
+        return 0;
+    auto *b = new BrushObj;
+    b->style = BS_PATTERN;
+    // The brush keeps its own 32-bit copy: the bitmap may be deleted afterwards.
+    if (!b->pattern.Init(src->surf.w, src->surf.h, 32)) {
+        delete b;
+        return 0;
+    }
+    for (int y = 0; y < src->surf.h; y++)
+        for (int x = 0; x < src->surf.w; x++)
+            b->pattern.Set(x, y, src->surf.Get(x, y) & 0xFFFFFF);
+    return Brushes().Add(b);
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH *lb) {
+    if (!lb)
+        return 0;
+    switch (lb->lbStyle) {
+    case BS_SOLID:
+        return CreateSolidBrush(lb->lbColor);
+    case BS_HATCHED:
+        return CreateHatchBrush(int(lb->lbHatch), lb->lbColor);
+    case BS_NULL:
+        return GetStockObject(NULL_BRUSH);
+    case BS_PATTERN:
+        return CreatePatternBrush(HBITMAP(lb->lbHatch));
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Lines
+
+BOOL LineTo(HDC dc, int x, int y) {
+    PlatLock lock(PlatMutex());
+    DCObj *d = DCs().Get(dc);
+    if (!d)
+        return FALSE;
+    POINT to{x, y};
+    bool ok = DrawPolyline(dc, &to, 1, true);
+    d->cur = to;
+    return ok ? TRUE : FALSE;
+}
+
+BOOL Polyline(HDC dc, const POINT *pts, int count) {
+    if (!pts || count < 2)
+        return FALSE;
+    PlatLock lock(PlatMutex());
+    return DrawPolyline(dc, pts, count, false) ? TRUE : FALSE;
+}
+
+BOOL PolylineTo(HDC dc, const POINT *pts, DWORD count) {
+    if (!pts || count == 0 || count > (1u << 24))
+        return FALSE;
+    PlatLock lock(PlatMutex());
+    DCObj *d = DCs().Get(dc);
+    if (!d)
+        return FALSE;
+    bool ok = DrawPolyline(dc, pts, int(count), true);
+    if (ok)
+        d->cur = pts[count - 1];
+    return ok ? TRUE : FALSE;
+}
+
+BOOL LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data) {
+    if (!proc)
+        return FALSE;
+    // The same points LineTo draws; no layer state is touched, so no lock is held
+    // while the callback runs.
+    int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    int64_t n = std::max(adx, ady);
+    for (int64_t i = 0; i < n; i++) {
+        if (adx >= ady)
+            proc(int(x1 + sx * i), int(y1 + sy * FloorDiv(2 * i * ady + adx, 2 * adx)), data);
+        else
+            proc(int(x1 + sx * FloorDiv(2 * i * adx + ady, 2 * ady)), int(y1 + sy * i), data);
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------
+// Shapes
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    PlatLock lock(PlatMutex());
+    Ctx c;
+    if (!Begin(dc, c))
+        return FALSE;
+    RECT box = NormalizedRect(left, top, right, bottom);
+    if (!RectOk(box))
+        return FALSE;
+    PenInfo pen = PenOf(*c.d);
+    RegionData outer, inner;
+    if (pen.null) {
+        // Without a pen the figure is one pixel smaller (the outline's right and
+        // bottom edges are not filled).
+        RgnSetRect(inner, RECT{box.left, box.top, box.right - 1, box.bottom - 1});
+        PaintFigure(c, pen, outer, inner);
+        return TRUE;
+    }
+    if (!pen.dashes.empty()) {
+        // Styled outline: one dash cycle runs clockwise from the top-left corner.
+        RgnSetRect(inner, Inset(box, 1));
+        PaintBrush(c, inner, Brushes().Get(c.d->brush), c.d->rop2);
+        if (Empty(box))
+            return TRUE;
+        LineCover lc = MakeCover(c, pen);
+        int r = box.right - 1, b = box.bottom - 1;
+        lc.Add(box.left, box.top, r, box.top);
+        lc.Add(r, box.top, r, b);
+        lc.Add(r, b, box.left, b);
+        lc.Add(box.left, b, box.left, box.top);
+        if (r == box.left && b == box.top)
+            lc.AddPixel(lc.on, r, b);
+        RegionData on, gaps;
+        CoverRegions(lc, on, gaps);
+        PaintPenCover(c, pen, on, gaps);
+        return TRUE;
+    }
+    RgnSetRect(outer, box);
+    RgnSetRect(inner, Inset(box, pen.width));
+    PaintFigure(c, pen, outer, inner);
+    return TRUE;
+}
+
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    return DrawRounded(dc, left, top, right, bottom, Shape::Ellipse, 0, 0);
+}
+
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
+    return DrawRounded(dc, left, top, right, bottom, Shape::RoundRect, width, height);
+}
+
+BOOL Polygon(HDC dc, const POINT *pts, int count) {
+    return DrawPolyPolygon(dc, pts, &count, 1);
+}
+
+BOOL PolyPolygon(HDC dc, const POINT *pts, const INT *counts, int polys) {
+    return DrawPolyPolygon(dc, pts, counts, polys);
+}
+
+int FillRect(HDC dc, const RECT *rc, HBRUSH brush) {
+    if (!rc)
+        return 0;
+    PlatLock lock(PlatMutex());
+    if (!Brushes().Get(brush))
+        return 0;
+    RegionData r;
+    RgnSetRect(r, *rc);
+    return PatRegion(dc, brush, r, PATCOPY) ? 1 : 0;
+}
+
+int FrameRect(HDC dc, const RECT *rc, HBRUSH brush) {
+    if (!rc)
+        return 0;
+    PlatLock lock(PlatMutex());
+    if (!Brushes().Get(brush))
+        return 0;
+    RegionData outer, inner;
+    RgnSetRect(outer, *rc);
+    RgnSetRect(inner, Inset(*rc, 1));
+    RgnCombine(outer, outer, inner, RGN_DIFF);
+    return PatRegion(dc, brush, outer, PATCOPY) ? 1 : 0;
+}
+
+BOOL InvertRect(HDC dc, const RECT *rc) {
+    if (!rc)
+        return FALSE;
+    RegionData r;
+    RgnSetRect(r, *rc);
+    return PatRegion(dc, 0, r, DSTINVERT) ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------
+// Pixels
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+    PlatLock lock(PlatMutex());
+    DcTarget t;
+    if (!PointOk(x, y) || !ResolveDcTarget(dc, t))
+        return CLR_INVALID;
+    int sx = x + t.ox, sy = y + t.oy;
+    if (!t.surf->Contains(sx, sy) || !RgnContains(t.clip, sx, sy))
+        return CLR_INVALID;
+    color &= 0xFFFFFF;
+    t.surf->Set(sx, sy, ColorRefToPixel(color));
+    NoteTargetDrawn(t, RECT{sx, sy, sx + 1, sy + 1});
+    return color;
+}
+
+BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) {
+    return SetPixel(dc, x, y, color) != CLR_INVALID ? TRUE : FALSE;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    PlatLock lock(PlatMutex());
+    DcTarget t;
+    if (!PointOk(x, y) || !ResolveDcTarget(dc, t))
+        return CLR_INVALID;
+    int sx = x + t.ox, sy = y + t.oy;
+    if (!t.surf->Contains(sx, sy) || !RgnContains(t.clip, sx, sy))
+        return CLR_INVALID;
+    return PixelToColorRef(t.surf->Get(sx, sy) & 0xFFFFFF);
+}
