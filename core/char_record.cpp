@@ -1,8 +1,10 @@
 // Character records of text objects and their chains (linked through CharAttrRecord::next).
 #include <cstring>
+#include <strings.h>
 
 #include "core/locked_block.h"
 #include "core/record_ops.h"
+#include "render/font_list.h"
 
 void InitCharAttrRecord(CharAttrRecord *record) {
     if (!record)
@@ -102,4 +104,24 @@ void FreeCharChain(HGLOBAL first) {
         GlobalFree(h);
         h = next;
     }
+}
+
+// ---- Character-format template -----------------------------------------------------------
+
+CharAttrRecord CharFormatTemplate;
+CharAttrRecord WorkingCharRecord;
+
+void InitCharFormatTemplate() {
+    InitEffectSetDefaults(&CharFormatTemplate.effects);
+    // New text starts in the first face of the font list unless the template already has
+    // Arial; that face is the list's default as well.
+    LOGFONTA &font = CharFormatTemplate.format.font;
+    if (strncasecmp(font.lfFaceName, "Arial", sizeof font.lfFaceName) != 0 && FontListCount > 0) {
+        LockedBlock<LOGFONTA> first(FontList);
+        if (first) {
+            font = *first;
+            DefaultFont = *first;
+        }
+    }
+    InitCharFormatDefaults(&CharFormatTemplate.format);
 }

@@ -6,6 +6,7 @@
 #include "core/display_mode.h"
 #include "core/page_store.h"
 #include "platform/gdi/gdi.h"
+#include "render/surfaces.h"
 
 HBRUSH SolidPatternBrush32[kSolidPatternCount];
 HBRUSH SolidPatternBrush24[kSolidPatternCount];
@@ -90,16 +91,10 @@ void FillRectSolidPattern(HDC dc, const RECT *rect, int index) {
     FillRect(dc, rect ? rect : &page, brush);
 }
 
-int DrawPageBackgroundPicture(HDC dc, PageRecord *page) {
-    // Pictures are loaded through the imaging kit, which this build does not have yet;
-    // the page keeps its picture name untouched until it can be drawn.
-    (void)dc;
-    (void)page;
-    return 0;
-}
-
 void ResetCurrentPageBackground() {
     CurrentPage.background.path[0] = 0;
     // Only forgotten: the page's contents were released before a new document is set up.
     CurrentPage.animationPath = 0;
+    // The canvas's picture of the old page must not show through on the new one.
+    FreeCanvasSnapshot();
 }

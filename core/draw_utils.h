@@ -27,8 +27,7 @@ void DeleteSolidPatternBrushes();
 // the display depth; any other index fills nothing.
 void FillRectSolidPattern(HDC dc, const RECT *rect, int index);
 
-// Draws the page's background picture. Pictures cannot be loaded yet, so this draws
-// nothing and returns 0; 1 once a picture was drawn.
+// Draws the page's background picture; 1 once a picture was drawn.
 int DrawPageBackgroundPicture(HDC dc, PageRecord *page);
 // Empties the working page's background picture name and forgets its animation file
 // name (the handle is set to none, not freed).

@@ -1,16 +1,14 @@
 // Effect entries and effect sets (in, active and out entries with their sounds).
 #include <cstring>
 
-#include "core/record_hooks.h"
+#include "core/config.h"
 #include "core/record_ops.h"
 
 namespace {
 
-const EffectSet &DocumentDefaultSet() {
-    static const EffectSet zeros = {};
-    auto source = GetDocumentModelHooks().documentDefaultEffects;
-    const EffectSet *set = source ? source() : nullptr;
-    return set ? *set : zeros;
+// The open document's default effect set, as its settings hold it.
+EffectSet DocumentDefaultSet() {
+    return DocumentSettings.defaultPage.effects;
 }
 
 void SetEntryWords(EffectDescriptor *e, int16_t speed, int16_t start, int16_t end) {

@@ -25,7 +25,7 @@ HMENU FileMenu() {
     HMENU exportMenu = CreatePopupMenu();
     Item(exportMenu, IDM_EXPORT_TEXT, "As Text File\tShift + Ctrl + Z");
     Item(exportMenu, IDM_EXPORT_IMAGE, "As Image File\tAlt + B");
-    // The recent files replace the grayed placeholder once there are any.
+    // The recent files replace the grayed "None" item once there are any.
     HMENU recent = CreatePopupMenu();
     AppendMenuA(recent, MF_STRING | MF_GRAYED, IDM_RECENT_NONE, "None");
 

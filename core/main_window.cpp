@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "core/cell_lists.h"
+#include "core/config.h"
+#include "core/doc_file.h"
 #include "core/folders.h"
 #include "core/main_menu.h"
 #include "core/menu_commands.h"
@@ -11,14 +14,20 @@
 #include "core/progress.h"
 #include "core/record_ops.h"
 #include "core/startup.h"
-#include "core/startup_placeholder.h"
+#include "core/tasks.h"
+#include "core/undo.h"
 #include "core/window_classes.h"
-#include "platform/kernel/file.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/file.h"
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
+#include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "render/delay.h"
+#include "render/engine.h"
+#include "render/font_list.h"
+#include "render/surfaces.h"
 
 HWND MainWindow = 0;
 HWND EditCanvasWindow = 0;
@@ -128,10 +137,14 @@ void OnCreate(HWND window) {
     for (int i = 0; i < kDefaultButtonBitmapCount; i++)
         DefaultButtonBitmapNames[i] = kDefaultButtonNames[i];
 
+    // The setters mark the page as a user's choice would; their start values are no edit, and
+    // a marked page would be stored by the next paint.
+    const int pageModified = PageModified;
     SetViewGridMenu(window, 0);
     SetAlignmentLineMenu(window, 0);
     SetSelectObjectTypeMenu(window, 0);
     SetPlayAdvanceMenu(window, 1);
+    PageModified = pageModified;
 
     LoadRecentFilesMenu(window);
     UpdateGroupOptionMenuCheck(window);
@@ -458,38 +471,101 @@ void ToggleTextMode() {
     RefreshTextToggleButton();
 }
 
-void DeletePages() {
-    int current = CurrentPageNumber;
-    CommitEditedPage(current);
-    // Deleting the strip's multi-selection needs the page strip's list, which comes with
-    // the page strip.
-    if (CountStripSelection() >= 2)
-        return;
+namespace {
 
-    int first = 0, last = 0;
-    if (DeletePagesGivenRange) {
-        first = CopiedRangeFirst;
-        last = CopiedRangeLast;
-    } else {
-        ShowPageRangeDialog();
-        if (!ParsePageRange(PageRangeText, &first, &last, nullptr))
-            return;
+// Sorts the page strip's multi-selection in place by the pages its entries denote.
+void SortStripSelection() {
+    SelectedCellNode *sorted = nullptr;
+    while (StripSelection) {
+        SelectedCellNode *node = StripSelection;
+        StripSelection = node->next;
+        SelectedCellNode **at = &sorted;
+        while (*at && StripCellPage(*at) <= StripCellPage(node))
+            at = &(*at)->next;
+        node->next = *at;
+        *at = node;
     }
+    StripSelection = sorted;
+}
+
+// A contiguous range: one undo step holding its pages, then the pages go. Returns the page
+// to show.
+int DeletePageRange(int current, int first, int last) {
     int count = last - first + 1;
     if (count < 1)
         count = 1;
     ShowPageProgressBar(EditCanvasWindow, 1, count, -1, -1);
-    if (count == 1)
+    UndoRecord *step = RecordUndoStep(3, first, 0, 0, 2, first, last, 0);
+    if (first >= last) {
         UpdatePageProgressBar(1);
+        if (step)
+            PageListGetPage(&PageStore, &step->undo.heldPage, first);
+    } else if (step) {
+        step->undo.heldPages = new PageList;
+        PageListInit(step->undo.heldPages);
+        for (int p = first; p <= last; p++) {
+            AppendPageCopy(p, step->undo.heldPages);
+            UpdatePageProgressBar(p - first + 1);
+        }
+    }
     for (int i = 0; i < count; i++)
         PageListDelete(&PageStore, first);
     ClosePageProgressBar();
 
-    int show = current;
     if (current >= first && current <= last)
-        show = first - 1 < 1 ? 1 : first - 1;
-    else if (current > last)
-        show = current - count;
+        return first - 1 < 1 ? 1 : first - 1;
+    if (current > last)
+        return current - count;
+    return current;
+}
+
+// The strip's multi-selection: one undo step per page, grouped. Returns the page to show, or
+// 0 when a listed page is beyond the document and nothing was deleted.
+int DeleteStripSelection() {
+    SortStripSelection();
+    if (!AllStripSelectionsValid()) {
+        ShowMessageEntry(EditCanvasWindow, 111, 108, MB_OK);
+        return 0;
+    }
+    const int n = CountStripSelection();
+    const int show = StripCellPage(StripSelection);
+    ShowPageProgressBar(EditCanvasWindow, 1, n, -1, -1);
+    int k = 1;
+    for (const SelectedCellNode *node = StripSelection; node; node = node->next, k++) {
+        // Each deletion moves the later pages up by one.
+        const int p = StripCellPage(node) - (k - 1);
+        if (UndoRecord *step = RecordUndoStep(3, p, 0, k - 1, 2, p, p, n - k))
+            PageListGetPage(&PageStore, &step->undo.heldPage, p);
+        PageListDelete(&PageStore, p);
+        UpdatePageProgressBar(k);
+    }
+    ClosePageProgressBar();
+    return show;
+}
+
+} // namespace
+
+void DeletePages() {
+    int current = CurrentPageNumber;
+    CommitEditedPage(current);
+
+    int show = 0;
+    if (CountStripSelection() >= 2) {
+        show = DeleteStripSelection();
+    } else {
+        int first = 0, last = 0;
+        if (DeletePagesGivenRange) {
+            first = CopiedRangeFirst;
+            last = CopiedRangeLast;
+        } else {
+            ShowPageRangeDialog();
+            if (!ParsePageRange(PageRangeText, &first, &last, nullptr))
+                return;
+        }
+        show = DeletePageRange(current, first, last);
+    }
+    if (show < 1)
+        show = current;
 
     DocumentModified = 1;
     PageModified = 0;

@@ -1,12 +1,15 @@
 #include "core/menu_commands.h"
 
 #include "core/about_dialog.h"
+#include "core/config.h"
+#include "core/doc_file.h"
 #include "core/main_menu.h"
 #include "core/main_window.h"
-#include "core/menu_commands_placeholder.h"
 #include "core/message_table.h"
 #include "core/page_store.h"
-#include "core/startup_placeholder.h"
+#include "core/tasks.h"
+#include "core/undo.h"
+#include "core/window_classes.h"
 #include "platform/user/message.h"
 
 namespace {
@@ -45,7 +48,9 @@ const MenuCommandEntry kMenuCommands[] = {
     {IDM_FILE_INSERT_BEFORE, IDM_FILE_INSERT_BEFORE, "FileInsertCommand", ON(FileInsertCommand())},
     {IDM_FILE_SAVE, IDM_FILE_SAVE, "FileSaveCommand", ON(FileSaveCommand())},
     {IDM_FILE_SAVE_AS, IDM_FILE_SAVE_AS, "FileSaveAsCommand", ON(FileSaveAsCommand())},
-    {IDM_FILE_PRINT, IDM_FILE_PRINT, "ShowPrintPanel", ON(ShowPrintPanelCommand())},
+    {IDM_FILE_PRINT, IDM_FILE_PRINT, "ShowPrintPanel",
+     ON(ShowPrintPanel(); SetPrintWndHover(PanelWindows[kPanelPrintWnd]);
+        HandlePrintWndClick(PanelWindows[kPanelPrintWnd]))},
     {IDM_FILE_PREFERENCES, IDM_FILE_PREFERENCES, "PreferencesCommand", ON(PreferencesCommand())},
     {IDM_FILE_SET_PASSWORD, IDM_FILE_SET_PASSWORD, "SetPasswordCommand", ON(SetPasswordCommand())},
     {IDM_IMPORT_TEXT, IDM_IMPORT_TEXT, "ShowAsciiImportFreeDialog", ON(ShowAsciiImportFreeDialog())},

@@ -3,6 +3,10 @@
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <cstdio>
 #include <cstring>
@@ -57,6 +61,8 @@ bool ScanConversions(const char *format, std::string *kinds) {
 int Written(const char *out) {
     return static_cast<int>(std::strlen(out));
 }
+
+std::string g_messageTableProblem; // why the last load found no table, "" when it did
 
 std::mutex g_viewerLock;
 std::string g_viewer = "xdg-open";
@@ -116,7 +122,25 @@ int LoadTextLineTable(const char *name, char *table, int k) {
 
 int LoadMessageTable() {
     std::memset(MessageTable, 0, sizeof MessageTable);
-    return LoadTextLineTable("SYSMSG.TXT", &MessageTable[0][0], kMessageTableEntries);
+    g_messageTableProblem.clear();
+    std::string path = SysFolder() + "\\SYSMSG.TXT";
+    if (FILE *f = FileOpen(path.c_str(), "r"))
+        std::fclose(f);
+    else
+        g_messageTableProblem = std::strerror(errno);
+    int result = LoadTextLineTableFile(path.c_str(), &MessageTable[0][0], kMessageTableEntries);
+    if (g_messageTableProblem.empty()) {
+        bool any = false;
+        for (int n = 0; n < kMessageTableEntries && !any; ++n)
+            any = MessageTable[n][0] != 0;
+        if (!any)
+            g_messageTableProblem = "it holds no messages";
+    }
+    return result;
+}
+
+const char *MessageTableProblem() {
+    return g_messageTableProblem.c_str();
 }
 
 const char *MessageEntry(int n) {
@@ -228,7 +252,9 @@ void SetHelpViewer(const char *program) {
     g_viewer = program ? program : "";
 }
 
-int StartHelpViewer(const char *program, const char *path) {
+int StartHelpViewer(const char *program, const char *path, int *error) {
+    if (error)
+        *error = EINVAL;
     if (!program || !*program || !path)
         return -1;
     std::lock_guard<std::mutex> lock(g_viewerLock);
@@ -236,10 +262,33 @@ int StartHelpViewer(const char *program, const char *path) {
     std::string prog = program, arg = path;
     char *argv[] = {prog.data(), arg.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0)
+    int failed = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
+    if (error)
+        *error = failed;
+    if (failed != 0)
         return -1;
     g_viewers.push_back(pid);
     return static_cast<int>(pid);
+}
+
+static bool ProgramOnPath(const char *program) {
+    if (!program || !*program)
+        return false;
+    if (std::strchr(program, '/'))
+        return access(program, X_OK) == 0;
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t pos = 0;
+    for (;;) {
+        size_t colon = dirs.find(':', pos);
+        std::string dir = dirs.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
+        std::string full = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        if (access(full.c_str(), X_OK) == 0)
+            return true;
+        if (colon == std::string::npos)
+            return false;
+        pos = colon + 1;
+    }
 }
 
 void ShowHelp(UINT command, DWORD data) {
@@ -251,8 +300,23 @@ void ShowHelp(UINT command, DWORD data) {
         std::lock_guard<std::mutex> lock(g_viewerLock);
         viewer = g_viewer;
     }
-    if (StartHelpViewer(viewer.c_str(), page) >= 0)
-        return;
-    std::string text = "The help viewer \"" + viewer + "\" could not be started to show\n" + page;
-    MessageBoxA(GetActiveWindow(), text.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
+    // The reason goes with the report: the help can do nothing about either.
+    std::string why;
+    if (!ProgramOnPath(viewer.c_str())) {
+        why = "The help viewer \"" + viewer + "\" could not be started to show\n" + page +
+              "\nbecause it is not installed";
+        if (viewer == "xdg-open")
+            why += " (it comes with the xdg-utils package)";
+        why += ".";
+    } else if (access(page, R_OK) != 0) {
+        why = std::string("The help page\n") + page + "\ncannot be opened: " + std::strerror(errno) + ".";
+    } else {
+        int error = 0;
+        if (StartHelpViewer(viewer.c_str(), page, &error) >= 0)
+            return;
+        why = "The help viewer \"" + viewer + "\" could not be started to show\n" + page + "\n(" +
+              std::strerror(error) + ").";
+    }
+    std::fprintf(stderr, "Tavirex: %s\n", why.c_str());
+    MessageBoxA(GetActiveWindow(), why.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
 }

@@ -32,6 +32,9 @@ int LoadTextLineTableFile(const char *path, char *table, int k);
 
 // Empties the message table and loads SYSMSG.TXT into it. Start-up ignores the result.
 int LoadMessageTable();
+// Why the last LoadMessageTable found no table at all (the file cannot be opened, or it
+// holds no text); "" when it found one.
+const char *MessageTableProblem();
 
 // The text of entry n; "" for a number outside the table.
 const char *MessageEntry(int n);
@@ -74,13 +77,14 @@ enum : UINT { HELP_INDEX = 0x0003 };
 // length, or 0 when out is too small.
 int ResolveHelpPage(UINT command, DWORD data, char *out, size_t outSize);
 
-// Opens the help page of (command, data) in the viewer. A viewer that cannot be started
-// is reported in a message box; a missing page is the viewer's to report.
+// Opens the help page of (command, data) in the viewer. A viewer that is not installed
+// or cannot be started, and a page that is missing or unreadable, are reported with the
+// reason in a message box (and on stderr).
 void ShowHelp(UINT command, DWORD data);
 
 // The viewer program, looked up on PATH ("xdg-open" unless changed; tests change it).
 void SetHelpViewer(const char *program);
 // Starts program with path as its one argument, without a shell. Returns the process
-// id, or -1 when it could not be started. Viewers started earlier that have ended are
-// collected on each call.
-int StartHelpViewer(const char *program, const char *path);
+// id, or -1 when it could not be started (the error number in *error when given).
+// Viewers started earlier that have ended are collected on each call.
+int StartHelpViewer(const char *program, const char *path, int *error = nullptr);

@@ -72,9 +72,9 @@ void ConvertFollowedObjectRefs(HGLOBAL head, int mode) {
             }
             followed = pos;
         } else {
-            HGLOBAL target = (followed <= chain.size()) ? chain[followed - 1] : 0;
-            if (target != chain[i]) // a field naming the object itself is left
-                followed = target;
+            // An object that follows itself is converted as well: left as a position, the next
+            // save would find no such handle and write 0.
+            followed = (followed <= chain.size()) ? chain[followed - 1] : 0;
         }
     }
 }

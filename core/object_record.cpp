@@ -1,10 +1,13 @@
 // Page objects: creation, deep copy, release and geometry.
 #include <cstring>
 
+#include "core/image_file.h"
 #include "core/locked_block.h"
 #include "core/page_store.h"
-#include "core/record_hooks.h"
 #include "core/record_ops.h"
+#include "edit/edit.h"
+#include "media/media.h"
+#include "panels/panels.h"
 
 namespace {
 
@@ -12,34 +15,13 @@ bool OwnsActionBlock(const ObjectRecord *o) {
     return o->link.up.uType == LinkExternalProgram || o->link.up.uType == LinkSound;
 }
 
-HGLOBAL CopyPosterBlock(HGLOBAL poster) {
-    if (auto dup = GetDocumentModelHooks().duplicatePoster)
-        return dup(poster);
-    size_t bytes = GlobalSize(poster);
-    const void *src = bytes ? GlobalLock(poster) : nullptr;
-    if (!src)
-        return 0;
-    HGLOBAL copy = GlobalAlloc(GHND, bytes);
-    void *dst = copy ? GlobalLock(copy) : nullptr;
-    if (dst) {
-        std::memcpy(dst, src, bytes);
-        GlobalUnlock(copy);
-    } else if (copy) {
-        GlobalFree(copy);
-        copy = 0;
-    }
-    GlobalUnlock(poster);
-    return copy;
-}
-
 void FreePosterBlock(HGLOBAL poster) {
     if (!poster)
         return;
-    if (auto freePicture = GetDocumentModelHooks().freePosterPicture) {
-        size_t bytes = GlobalSize(poster);
-        void *p = bytes ? GlobalLock(poster) : nullptr;
-        if (p) {
-            freePicture(p, bytes);
+    // The block is an ImageRecord whose picture is released first.
+    if (GlobalSize(poster) >= sizeof(ImageRecord)) {
+        if (auto *picture = static_cast<ImageRecord *>(GlobalLock(poster))) {
+            FreeImageRecord(picture);
             GlobalUnlock(poster);
         }
     }
@@ -64,16 +46,13 @@ HGLOBAL CreateObjectRecord(int16_t kind) {
     InitEffectSetDefaults(&o->effects);
     InitObjectLinkRecord(&o->link);
     if (kind == ObjectText) {
-        TextObjectDefaults d = {};
-        if (auto fill = GetDocumentModelHooks().textObjectDefaults)
-            fill(&d);
-        o->x = d.x;
-        o->y = d.y;
-        o->drawMode = d.drawMode;
-        o->alignment = d.alignment;
-        o->anchorX = d.alignment ? d.anchorX : d.x;
-        if (d.link)
-            CopyLinkSet(&o->link, d.link);
+        o->x = static_cast<int16_t>(CanvasPlacementPoint.x);
+        o->y = static_cast<int16_t>(CanvasPlacementPoint.y);
+        o->drawMode = TextPanelDrawMode;
+        o->alignment = TextPanelAlignment;
+        o->anchorX = TextPanelAlignment ? TextPanelAnchorX : o->x;
+        if (TextPanelLinkRecord)
+            CopyLinkSet(&o->link, TextPanelLinkRecord);
     }
     o->next = CurrentPage.objectHead;
     CurrentPage.objectHead = h;
@@ -107,7 +86,7 @@ int CopyObjectRecord(ObjectRecord *target, const ObjectRecord *source) {
     if (source->kind == ObjectVideo) {
         VideoBlock &v = target->data.video.block;
         if (source->data.video.block.poster)
-            v.poster = CopyPosterBlock(source->data.video.block.poster);
+            v.poster = CopyVideoPoster(source->data.video.block.poster);
         // A copy starts with no clip open: the player's state and interfaces are not shared.
         v.state = 0;
         v.ownerWindow = 0;
@@ -154,10 +133,8 @@ int FreeObjectRecordData(ObjectRecord *object) {
 void DeleteObjectRecord(HGLOBAL *object) {
     if (!object || !*object)
         return;
-    if (auto panel = GetDocumentModelHooks().panelObject) {
-        if (panel() == *object)
-            return;
-    }
+    if (PanelObject == *object)
+        return;
     {
         LockedBlock<ObjectRecord> o(*object);
         FreeObjectRecordData(o.get());
@@ -184,11 +161,7 @@ void GetObjectRect(const ObjectRecord *object, RECT *out) {
     const LONG x = object->x, y = object->y, w = object->width, h = object->height;
     switch (object->kind) {
     case ObjectText:
-        if (auto measure = GetDocumentModelHooks().measureTextLine) {
-            if (measure(object, out))
-                return;
-        }
-        *out = RECT{x, y - h, x + w, y + object->descent};
+        GetTextLineRect(object, out);
         return;
     case ObjectImage:
         *out = RECT{x, y - h + 1, x + w - 1, y};

@@ -1,7 +1,14 @@
 #include "core/page_range_dialog.h"
 
+#include <cstdio>
+
+#include "core/main_window.h"
+#include "core/page_store.h"
+#include "core/startup.h"
+#include "edit/edit.h"
 #include "platform/controls/control.h"
 #include "platform/user/dialog.h"
+#include "platform/user/message.h"
 
 char PageRangeText[kPageRangeTextBytes] = {};
 
@@ -59,4 +66,12 @@ INT_PTR PageRangeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         return TRUE;
     }
     return FALSE;
+}
+
+void ShowPageRangeDialog() {
+    EndTextEdit();
+    std::snprintf(PageRangeText, sizeof PageRangeText, "%d", CurrentPageNumber);
+    DialogBoxParamA(ProgramInstance, "DLG_PAGERANGE", EditCanvasWindow, PageRangeDialogProc, 0);
+    if (EditCanvasWindow)
+        SetTimer(EditCanvasWindow, kCanvasRefocusTimer, 10, nullptr);
 }

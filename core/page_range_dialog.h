@@ -14,3 +14,5 @@ void RegisterPageRangeDialog();
 // Opening shows the range text in edit 460; OK copies the field back; Cancel empties the
 // text; closing the window leaves it as it was.
 INT_PTR PageRangeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Ends typing, proposes the current page number as the range and runs the dialog.
+void ShowPageRangeDialog();

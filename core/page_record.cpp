@@ -1,8 +1,8 @@
 // Page records and the document's play settings.
 #include <cstring>
 
+#include "core/config.h"
 #include "core/page_store.h"
-#include "core/record_hooks.h"
 #include "core/record_ops.h"
 #include "platform/kernel/memory.h"
 
@@ -54,22 +54,13 @@ void InitDocPlaySettings(DocPlaySettings *settings) {
         return;
     settings->firstPage = 1;
     settings->lastPage = 1;
-    auto source = GetDocumentModelHooks().configDocSettings;
-    const uint8_t *config = source ? source() : nullptr;
-    for (int i = 0; i < 3; i++) {
-        if (config)
-            std::memcpy(&settings->defaultTiming[i], config + kDocSettingsDefaultTiming[i],
-                        sizeof(EffectTimingRecord));
-        else
-            std::memset(&settings->defaultTiming[i], 0, sizeof(EffectTimingRecord));
-    }
-    static const size_t kPlayWordOffsets[4] = {28, 32, 30, 34};
-    for (int i = 0; i < 4; i++) {
-        uint16_t word = 0;
-        if (config)
-            std::memcpy(&word, config + kPlayWordOffsets[i], sizeof(word));
-        settings->playWords[i] = word;
-    }
+    const DocSettingsRecord &config = ProgramConfig.document;
+    for (int i = 0; i < 3; i++)
+        std::memcpy(&settings->defaultTiming[i], &config.defaultPage.timing[i], sizeof(EffectTimingRecord));
+    settings->playWords[0] = config.playWord28;
+    settings->playWords[1] = config.playWord32;
+    settings->playWords[2] = config.playWord30;
+    settings->playWords[3] = config.playWord34;
     settings->repeatCount = 1;
     settings->repeatParam = 0;
 }

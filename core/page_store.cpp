@@ -4,12 +4,13 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/locked_block.h"
 #include "core/message_table.h"
-#include "core/record_hooks.h"
 #include "core/record_ops.h"
+#include "core/tasks.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 
@@ -72,8 +73,65 @@ bool IsAppendPosition(const PageList *list, int n) {
     return n >= 1 && static_cast<uint32_t>(n) == list->count + 1;
 }
 
-bool PageIsEmpty(const PageRecord *page) {
-    return page->background.path[0] == 0 && page->objectHead == 0;
+// Text of a string handle, never read past its block; empty for none.
+std::string HandleText(HGLOBAL h) {
+    const char *text = h ? static_cast<const char *>(GlobalLock(h)) : nullptr;
+    if (!text)
+        return std::string();
+    std::string out(text, strnlen(text, GlobalSize(h)));
+    GlobalUnlock(h);
+    return out;
+}
+
+void BlankTextTail(char (&field)[kStringFieldBytes]) {
+    size_t n = strnlen(field, kStringFieldBytes);
+    std::memset(field + n, 0, kStringFieldBytes - n);
+}
+
+void BlankSoundHandles(SoundRecord *sound) {
+    sound->fileName = 0;
+    sound->reader = 0;
+    sound->buffer = 0;
+}
+
+// The page's record bytes without its handles (their data is compared apart), the sounds'
+// run-time words and what lies after the end of its texts: what a saved file would keep.
+void SavedRecordBytes(const PageRecord *page, PageRecord *out) {
+    std::memcpy(out, page, sizeof(*out));
+    out->objectHead = 0;
+    out->animationPath = 0;
+    out->thumbnail = 0;
+    BlankSoundHandles(&out->backgroundSound);
+    BlankSoundHandles(&out->effects.in.sound);
+    BlankSoundHandles(&out->effects.active.sound);
+    BlankSoundHandles(&out->effects.out.sound);
+    BlankTextTail(out->background.path);
+    BlankTextTail(out->backgroundSoundName);
+}
+
+// A page that a save would lose nothing by leaving out: a fresh blank page in everything a file
+// keeps of it. A colour, an effect or a sound is data, not just a picture or objects. The
+// thumbnail is left out of it, being only a picture of the rest.
+bool IsFreshBlankPage(const PageRecord *page) {
+    if (page->objectHead != 0)
+        return false;
+    // Animation documents do not keep the path.
+    if (!AnimationMode && !HandleText(page->animationPath).empty())
+        return false;
+    PageRecord fresh;
+    InitPageRecord(&fresh);
+    bool blank =
+        HandleText(page->effects.in.sound.fileName) == HandleText(fresh.effects.in.sound.fileName) &&
+        HandleText(page->effects.active.sound.fileName) == HandleText(fresh.effects.active.sound.fileName) &&
+        HandleText(page->effects.out.sound.fileName) == HandleText(fresh.effects.out.sound.fileName);
+    if (blank) {
+        PageRecord a, b;
+        SavedRecordBytes(page, &a);
+        SavedRecordBytes(&fresh, &b);
+        blank = std::memcmp(&a, &b, sizeof(a)) == 0;
+    }
+    FreePageContents(&fresh);
+    return blank;
 }
 
 // The blank-page branch of the page getters: the target becomes a blank page and a copy of it
@@ -106,7 +164,7 @@ int PageListCount(const PageList *list) {
         return 0;
     int count = static_cast<int>(list->count);
     NodeRef tail(list->tail);
-    if (tail && PageIsEmpty(&tail->page))
+    if (tail && IsFreshBlankPage(&tail->page))
         count--;
     return count;
 }
@@ -118,6 +176,8 @@ int PageListObjectCount(PageList *list, int n) {
     return node ? CountObjectChain(node->page.objectHead) : 0;
 }
 
+// Every numbered operation starts here, so even a refused number leaves the cursor on the
+// nearest end of the list.
 int PageListSelect(PageList *list, int n) {
     if (!list || list->count == 0)
         return 0;
@@ -248,7 +308,7 @@ int PageListInsertAfter(PageList *list, const PageRecord *page, int n) {
         return PageListInsertAtHead(list, page);
     if (IsAppendPosition(list, n))
         return PageListAppend(list, page);
-    if (!InRange(list, n) || !PageListSelect(list, n))
+    if (!PageListSelect(list, n))
         return 0;
     return PageListInsertAfterCurrent(list, page);
 }
@@ -260,7 +320,7 @@ int PageListInsertBefore(PageList *list, const PageRecord *page, int n) {
         return PageListInsertAtHead(list, page);
     if (IsAppendPosition(list, n))
         return PageListAppend(list, page);
-    if (!InRange(list, n) || !PageListSelect(list, n))
+    if (!PageListSelect(list, n))
         return 0;
     return PageListInsertBeforeCurrent(list, page);
 }
@@ -301,7 +361,7 @@ int PageListDeleteCurrent(PageList *list) {
 }
 
 int PageListDelete(PageList *list, int n) {
-    if (!list || !InRange(list, n) || !PageListSelect(list, n))
+    if (!list || !PageListSelect(list, n))
         return 0;
     return PageListDeleteCurrent(list);
 }
@@ -323,7 +383,7 @@ int PageListGetPage(PageList *list, PageRecord *target, int n) {
         return 0;
     if (IsAppendPosition(list, n))
         return GetBlankAppended(list, target, true);
-    if (!InRange(list, n) || !PageListSelect(list, n))
+    if (!PageListSelect(list, n))
         return 0;
     NodeRef node(list->current);
     if (!node)
@@ -337,7 +397,7 @@ int PageListPutPage(PageList *list, const PageRecord *page, int n) {
         return 0;
     if (IsAppendPosition(list, n))
         return PageListAppend(list, page);
-    if (!InRange(list, n) || !PageListSelect(list, n))
+    if (!PageListSelect(list, n))
         return 0;
     NodeRef node(list->current);
     if (!node)
@@ -352,7 +412,7 @@ int PageListGetPageRaw(PageList *list, PageRecord *target, int n) {
     // A raw target shares some node's handles, so they are not released here.
     if (IsAppendPosition(list, n))
         return GetBlankAppended(list, target, false);
-    if (!InRange(list, n) || !PageListSelect(list, n))
+    if (!PageListSelect(list, n))
         return 0;
     NodeRef node(list->current);
     if (!node)
@@ -375,7 +435,7 @@ int PageListPutPageRaw(PageList *list, const PageRecord *page, int n) {
         std::memcpy(&node->page, page, sizeof(PageRecord));
         return 1;
     }
-    if (!InRange(list, n) || !PageListSelect(list, n))
+    if (!PageListSelect(list, n))
         return 0;
     NodeRef node(list->current);
     if (!node)
@@ -385,7 +445,7 @@ int PageListPutPageRaw(PageList *list, const PageRecord *page, int n) {
 }
 
 int PageListCopyOutRange(PageList *list, PageRecord *array, int first, int k) {
-    if (!list || !array || k <= 0 || !InRange(list, first) || !PageListSelect(list, first))
+    if (!list || !array || !PageListSelect(list, first) || k <= 0)
         return 0;
     int copied = 0;
     for (HGLOBAL h = list->current; h && copied < k; h = NextOf(h)) {
@@ -406,7 +466,7 @@ int PageListCopyOutRange(PageList *list, PageRecord *array, int first, int k) {
 }
 
 int PageListCopyInRange(PageList *list, PageRecord *array, int first, int k) {
-    if (!list || !array || k <= 0 || !InRange(list, first) || !PageListSelect(list, first))
+    if (!list || !array || !PageListSelect(list, first) || k <= 0)
         return 0;
     int copied = 0;
     for (HGLOBAL h = list->current; h && copied < k; h = NextOf(h)) {
@@ -473,15 +533,14 @@ void FreeDocumentPageLists() {
 int StorePageUnlessEmptyTail(int n, const PageRecord *page) {
     if (!page)
         return 0;
-    if (n > GetPageCount() && PageIsEmpty(page))
+    if (n > GetPageCount() && IsFreshBlankPage(page))
         return 0;
-    if (auto commit = GetDocumentModelHooks().commitSelectedObject)
-        commit();
+    CommitSelectedObject();
     return PageListPutPage(&PageStore, page, n);
 }
 
 int AppendPageCopy(int n, PageList *list) {
-    if (!list || !InRange(&PageStore, n) || !PageListSelect(&PageStore, n))
+    if (!list || !PageListSelect(&PageStore, n))
         return 0;
     NodeRef node(PageStore.current);
     if (!node)

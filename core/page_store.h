@@ -23,7 +23,8 @@ constexpr int kAnimationPageLimit = 100;
 
 // ---- List operations (first argument: the list) ----------------------------------------------
 void PageListInit(PageList *list);
-// Pages of the list; an empty tail page (no background picture, no objects) does not count.
+// Pages of the list; a tail page that is still a fresh blank page in everything a file keeps
+// of it does not count.
 int PageListCount(const PageList *list);
 int PageListObjectCount(PageList *list, int n);
 int PageListSelect(PageList *list, int n);
@@ -62,6 +63,12 @@ int StorePageUnlessEmptyTail(int n, const PageRecord *page);
 int AppendPageCopy(int n, PageList *list);
 int CopyPageToPageClipboard(int n);
 void InsertPageListAt(int n, PageList *list);
+// Entries of the page strip's multi-selection, and 1 when each names a page within the count.
+int CountStripSelection();
+int AllStripSelectionsValid();
+// Page > Copy and Page > Cut.
+void CopyPagesCommand();
+void CutPagesCommand();
 
 // ---- Page ranges ------------------------------------------------------------------------------
 // The message box a range text asks for: message-table entries (0 when none).

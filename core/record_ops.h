@@ -121,3 +121,11 @@ void CopyPageRecordNoThumbnail(PageRecord *target, const PageRecord *source);
 
 // Followed-object values up to this are chain positions; real handles are always above it.
 constexpr uint32_t kMaxChainPositionValue = 1024;
+
+// ---- Global character records -------------------------------------------------------------
+// The format new characters copy, and a working record.
+extern CharAttrRecord CharFormatTemplate;
+extern CharAttrRecord WorkingCharRecord;
+// Prepares the template once at start-up: default effects, the font list's first face unless
+// it has Arial (that face also becomes the list's default), default format.
+void InitCharFormatTemplate();

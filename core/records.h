@@ -595,10 +595,107 @@ static_assert(offsetof(DocPlaySettings, defaultTiming[0]) == 8 &&
               offsetof(DocPlaySettings, repeatCount) == 3144 &&
               offsetof(DocPlaySettings, repeatParam) == 3146);
 
-// Offsets inside the configuration's document part (its settings record layout).
-constexpr size_t kDocSettingsBytes = 6120;
-constexpr size_t kDocSettingsDefaultEffectSet = 740;
-constexpr size_t kDocSettingsDefaultTiming[3] = {952, 1992, 3032};
+// ---------------------------------------------------------------------------------------------
+// Document settings: the open document's (written into documents) and the configuration's
+// document part, which new documents start from.
+struct DocSettingsRecord {
+    uint16_t textRightToLeft;
+    uint16_t option2; // no reader
+    int16_t textStartX;
+    int16_t textStartY;
+    uint16_t currentPage;
+    uint8_t reserved10[2];
+    uint16_t animationPanelValue; // 100 minus the panel's scroll value
+    uint8_t reserved14[10];
+    uint16_t option24;   // no reader
+    uint16_t option26;   // no reader
+    uint16_t playWord28; // copied to DocPlaySettings.playWords[0]
+    uint16_t playWord30; // playWords[2]
+    uint16_t playWord32; // playWords[1]
+    uint16_t playWord34; // playWords[3]
+    uint16_t option36;
+    uint16_t option38;
+    uint8_t reserved40[16];
+    PageRecord defaultPage;     // +56: its effect set is the document's default set
+    char editFolder[256];       // +4072
+    char backgroundFolder[256]; // +4328
+    char clipartFolder[256];    // +4584
+    char textureFolder[256];    // +4840
+    char soundFolder[256];      // +5096
+    char videoFolder[256];      // +5352
+    char effectsFolder[256];    // +5608
+    uint8_t reserved5864[256];
+};
+static_assert(sizeof(DocSettingsRecord) == 6120);
+static_assert(offsetof(DocSettingsRecord, textStartX) == 4 && offsetof(DocSettingsRecord, currentPage) == 8 &&
+              offsetof(DocSettingsRecord, animationPanelValue) == 12 &&
+              offsetof(DocSettingsRecord, option24) == 24 && offsetof(DocSettingsRecord, playWord28) == 28 &&
+              offsetof(DocSettingsRecord, playWord34) == 34 && offsetof(DocSettingsRecord, option38) == 38 &&
+              offsetof(DocSettingsRecord, defaultPage) == 56 &&
+              offsetof(DocSettingsRecord, defaultPage.effects) == 740 &&
+              offsetof(DocSettingsRecord, defaultPage.timing[0]) == 952 &&
+              offsetof(DocSettingsRecord, defaultPage.timing[1]) == 1992 &&
+              offsetof(DocSettingsRecord, defaultPage.timing[2]) == 3032);
+static_assert(offsetof(DocSettingsRecord, editFolder) == 4072 &&
+              offsetof(DocSettingsRecord, backgroundFolder) == 4328 &&
+              offsetof(DocSettingsRecord, clipartFolder) == 4584 &&
+              offsetof(DocSettingsRecord, textureFolder) == 4840 &&
+              offsetof(DocSettingsRecord, soundFolder) == 5096 &&
+              offsetof(DocSettingsRecord, videoFolder) == 5352 &&
+              offsetof(DocSettingsRecord, effectsFolder) == 5608 &&
+              offsetof(DocSettingsRecord, reserved5864) == 5864);
+
+// The program configuration, as SYS\KELMORA.CFG holds it after its banner.
+struct ProgramConfigRecord {
+    uint8_t reserved0[16];
+    uint16_t serialOn;      // +16: 1 = the port is opened
+    uint16_t serialAddress; // I/O address
+    uint16_t serialIrq;
+    uint16_t serialBaud;     // 1200 .. 38400
+    uint16_t serialParity;   // 0 none, 1 odd, 2 even
+    uint16_t serialDataBits; // 7 or 8
+    uint16_t serialStopBits; // 1 or 2
+    uint8_t reserved30[98];
+    DocSettingsRecord document; // +128
+};
+static_assert(sizeof(ProgramConfigRecord) == 6248);
+static_assert(offsetof(ProgramConfigRecord, serialOn) == 16 &&
+              offsetof(ProgramConfigRecord, serialAddress) == 18 &&
+              offsetof(ProgramConfigRecord, serialIrq) == 20 &&
+              offsetof(ProgramConfigRecord, serialBaud) == 22 &&
+              offsetof(ProgramConfigRecord, serialParity) == 24 &&
+              offsetof(ProgramConfigRecord, serialDataBits) == 26 &&
+              offsetof(ProgramConfigRecord, serialStopBits) == 28 &&
+              offsetof(ProgramConfigRecord, document) == 128);
+
+// ---------------------------------------------------------------------------------------------
+// The header that starts edit and animation documents, playback dumps and SYS\System.PSI.
+struct DocFileHeader {
+    char product[16];
+    uint16_t flags; // 256 password protected, 16 animation file
+    uint16_t versionMajor;
+    uint16_t versionMinor;
+    uint16_t packageFlag;
+    uint32_t pageCount;
+    uint16_t colorDepth;
+    uint16_t playScreenWidth; // +30: 0 = the present width
+    int16_t playWindowX;      // negative = centred
+    int16_t playWindowY;
+    uint16_t width;                // +36: page width, or the play window's
+    uint16_t height;               // +38
+    uint16_t playBackgroundWindow; // +40: 1 = a black full-screen window behind play
+    uint8_t playSettings[10];
+    char password[8]; // +52
+    uint8_t unused[256];
+};
+static_assert(sizeof(DocFileHeader) == 316);
+static_assert(offsetof(DocFileHeader, flags) == 16 && offsetof(DocFileHeader, versionMajor) == 18 &&
+              offsetof(DocFileHeader, packageFlag) == 22 && offsetof(DocFileHeader, pageCount) == 24 &&
+              offsetof(DocFileHeader, colorDepth) == 28 && offsetof(DocFileHeader, playScreenWidth) == 30 &&
+              offsetof(DocFileHeader, playWindowX) == 32 && offsetof(DocFileHeader, playWindowY) == 34 &&
+              offsetof(DocFileHeader, width) == 36 && offsetof(DocFileHeader, height) == 38 &&
+              offsetof(DocFileHeader, playBackgroundWindow) == 40 &&
+              offsetof(DocFileHeader, password) == 52 && offsetof(DocFileHeader, unused) == 60);
 
 // ---------------------------------------------------------------------------------------------
 // Page store.

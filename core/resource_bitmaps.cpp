@@ -63,7 +63,8 @@ HBITMAP LoadBitmapFile(const char *path) {
         return 0;
     int32_t rows = height < 0 ? -height : height;
     size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
-    if (offset < 14 + infoSize || offset > file.size() || file.size() - offset < stride * rows)
+    // In 64 bits: an information size near 4 GiB must not wrap below the pixel offset.
+    if (offset < 14 + uint64_t(infoSize) || offset > file.size() || file.size() - offset < stride * rows)
         return 0;
 
     BITMAPINFO bmi{};

@@ -8,7 +8,7 @@
 #include "core/record_ops.h"
 
 SolList SolListState = {};
-GroupList GroupLists[11] = {};
+GroupList GroupLists[kGroupCount + 1] = {};
 
 namespace {
 
@@ -79,8 +79,8 @@ uint32_t GetU32(const uint8_t *p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// Puts the stream back where a refused read started.
-int RefuseRead(FILE *stream, long start) {
+// Puts the stream back where a refused read started; no list.
+HGLOBAL RefuseRead(FILE *stream, long start) {
     clearerr(stream);
     if (start >= 0)
         fseek(stream, start, SEEK_SET);
@@ -176,11 +176,11 @@ HGLOBAL SolObjectAt(int position, HGLOBAL head) {
 }
 
 int WriteSolList(FILE *stream, uint32_t count, HGLOBAL head) {
-    if (!stream)
-        return 0;
     std::vector<HGLOBAL> nodes = SolNodes(head);
+    // The file's count is the number of entries that follow, so a count that disagrees with
+    // the list cannot make a file the reader refuses.
     if (nodes.size() != count)
-        return 0;
+        count = static_cast<uint32_t>(nodes.size());
     std::vector<uint8_t> bytes(4 + 8 * static_cast<size_t>(count));
     PutU32(bytes.data(), count);
     for (size_t i = 0; i < nodes.size(); i++) {
@@ -189,11 +189,14 @@ int WriteSolList(FILE *stream, uint32_t count, HGLOBAL head) {
         PutU32(&bytes[4 + 8 * i], i + 1 < nodes.size() ? 1u : 0u);
         PutU32(&bytes[4 + 8 * i + 4], node->number);
     }
-    return fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() ? 1 : 0;
+    // A refused write shows in the stream's error flag.
+    if (stream)
+        fwrite(bytes.data(), 1, bytes.size(), stream);
+    return 1;
 }
 
-int ReadSolList(FILE *stream, HGLOBAL *head) {
-    if (!stream || !head)
+HGLOBAL ReadSolList(FILE *stream) {
+    if (!stream)
         return 0;
     const long start = ftell(stream);
     uint8_t countBytes[4];
@@ -217,8 +220,7 @@ int ReadSolList(FILE *stream, HGLOBAL *head) {
     HGLOBAL first = BuildSolList(list);
     if (count && !first)
         return RefuseRead(stream, start);
-    *head = first;
-    return 1;
+    return first;
 }
 
 HGLOBAL SolListCopyByNumber(HGLOBAL head) {
@@ -270,7 +272,7 @@ void ClearGroupLists() {
 }
 
 void FreeGroupLists() {
-    for (int g = 1; g <= 10; g++) {
+    for (int g = 1; g <= kGroupCount; g++) {
         FreeSolNodes(GroupLists[g].head);
         // Forgotten as well, so no walk can follow a released node.
         GroupLists[g] = GroupList{};
@@ -283,12 +285,13 @@ int GroupNumberOfMask(uint16_t groupMask) {
     int n = 0;
     while (!(groupMask & (1u << n)))
         n++;
-    return n;
+    // Bits above the last group name no group, so every caller may index its eleven entries.
+    return n <= kGroupCount ? n : 0;
 }
 
 void AddToGroupList(uint16_t groupMask, HGLOBAL object) {
     const int g = GroupNumberOfMask(groupMask);
-    if (g < 1 || g > 10) // masks beyond group 10 name no list
+    if (g == 0)
         return;
     HGLOBAL node = NewSolNode(0, 0, object);
     if (!node)
@@ -325,7 +328,7 @@ void BuildGroupListsFromSol(HGLOBAL head) {
 
 HGLOBAL GroupListObjectAt(uint16_t groupMask, int n) {
     const int g = GroupNumberOfMask(groupMask);
-    if (g < 1 || g > 10)
+    if (g == 0)
         return 0;
     return SolObjectAt(n, GroupLists[g].head);
 }

@@ -1,20 +1,8 @@
 // Sound slots: one sound attachment with its own file-name string.
 #include <cstring>
 
-#include "core/record_hooks.h"
 #include "core/record_ops.h"
 #include "platform/kernel/memory.h"
-
-void FreeSound(SoundRecord *slot) {
-    if (!slot)
-        return;
-    if (auto stop = GetDocumentModelHooks().stopSound)
-        stop(slot);
-    if (slot->fileName)
-        GlobalFree(slot->fileName);
-    slot->fileName = 0;
-    slot->loaded = 0;
-}
 
 void InitSoundRecord(SoundRecord *slot) {
     if (slot)

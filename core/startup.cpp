@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/display_mode.h"
+#include "core/doc_file.h"
 #include "core/draw_utils.h"
 #include "core/folders.h"
 #include "core/main_window.h"
@@ -16,15 +18,19 @@
 #include "core/progress.h"
 #include "core/record_ops.h"
 #include "core/resource_bitmaps.h"
-#include "core/startup_placeholder.h"
+#include "core/tasks.h"
 #include "core/window_classes.h"
 #include "platform/controls/control.h"
-#include "platform/kernel/file.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/file.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "render/delay.h"
+#include "render/engine.h"
+#include "render/font_list.h"
+#include "render/surfaces.h"
 
 HINSTANCE ProgramInstance = 0;
 SIZE MainWindowSize = {1024, 768};
@@ -120,6 +126,24 @@ SplashWait WaitForSplashRelease(HWND mainWindow) {
     return wait;
 }
 
+// Without the table every message box would come up blank, questions included: say
+// which file is missing in our own words, then go on as before.
+void ReportMissingMessageTable() {
+    const char *problem = MessageTableProblem();
+    if (!*problem)
+        return;
+    std::string table = std::string(GetSysFolder()) + "\\SYSMSG.TXT";
+    char full[1024];
+    DWORD n = GetFullPathNameA(table.c_str(), sizeof full, full, nullptr);
+    if (n > 0 && n < sizeof full)
+        table = full;
+    std::string text = "The message file " + table + " cannot be read (" + problem +
+                       ").\nMessages and questions will show without text until it is restored from "
+                       "the program's installation.";
+    std::fprintf(stderr, "Tavirex: %s\n", text.c_str());
+    MessageBoxA(0, text.c_str(), "Orvane Tavirex", MB_OK | MB_ICONEXCLAMATION);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -143,6 +167,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     std::snprintf(AutoRunBaseFolder, sizeof AutoRunBaseFolder, "%s%s", GetProgramFolder(), "\\AutoRun");
 
     LoadMessageTable();
+    ReportMissingMessageTable();
 
     SoundAvailable = ProbeSoundDevice(soundWindow) ? 1 : 0;
 
@@ -260,10 +285,14 @@ int RunStartupShowStep(HWND canvas) {
             ShowWindow(PanelWindows[bar], SW_SHOW);
     CurrentMainPanel = CurrentSecondBar = CurrentBottomStrip = 0;
     if (DefaultDocumentExists())
-        ActivatePageTask(0);
+        ActivatePageTask(1);
     else
         ActivateBackgroundTask();
     ShowWindow(canvas, SW_SHOW);
+    // The splash ends here: whatever part of it the bars and panels leave uncovered goes
+    // back to the main window's own background.
+    if (MainWindow)
+        InvalidateRect(MainWindow, nullptr, TRUE);
     SetTimer(canvas, kCanvasOpenDefaultTimer, 10, nullptr);
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "core/window_classes.h"
 
 #include "core/about_dialog.h"
+#include "core/config.h"
 #include "core/main_menu.h"
 #include "core/main_window.h"
 #include "core/page_range_dialog.h"
@@ -65,4 +66,5 @@ void RegisterProgramResources() {
     RegisterMainMenu();
     RegisterAboutDialog();
     RegisterPageRangeDialog();
+    RegisterProgramConfigDialogs();
 }

@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "platform/kernel/handles.h"
-#include "platform/user/window_state.h"
-#include "platform/user/message.h"
 #include "platform/settings.h"
+#include "platform/user/message.h"
+#include "platform/user/window_registry.h"
+#include "platform/user/window_state.h"
 
 namespace plat {
 
@@ -97,7 +98,8 @@ BOOL PlatInit() {
     if (g_initialised)
         return TRUE;
     LoadSettingsOnce();
-    BackendStart();
+    if (!BackendStart())
+        return FALSE;
     const DisplayModeSetting &m = Settings().startMode;
     if (m.width > 0 && m.height > 0)
         ScreenSetSize(m.width, m.height);
@@ -109,6 +111,10 @@ void PlatShutdown() {
     using namespace plat;
     if (!g_initialised)
         return;
+    {
+        PlatLock lock(PlatMutex());
+        WithdrawTopLevelWindows();
+    }
     BackendStop();
     g_initialised = false;
 }

@@ -6,7 +6,8 @@
 typedef int (*WinMainProc)(HINSTANCE, HINSTANCE, LPSTR, int);
 
 // Reads the settings (once per process), starts the backend and sizes the virtual screen
-// to the start mode. TRUE when the layer is ready (also when it fell back to headless).
+// to the start mode. TRUE when the layer is ready; FALSE without a display unless the
+// headless setting asks to run without one.
 BOOL PlatInit();
 void PlatShutdown();
 
@@ -24,7 +25,9 @@ namespace plat {
 void LoadSettingsOnce();
 
 // Backend (backend_sdl.cpp).
-void BackendStart();
+// False when the program cannot run: no display and headless running not asked for
+// (the reason is on stderr).
+bool BackendStart();
 void BackendStop();
 bool BackendHasWindow(); // an OS window shows the screen (false when headless)
 void *BackendOsWindow(); // the SDL_Window, for tests; null when headless

@@ -57,6 +57,12 @@ void LoadSettingsFromEnvironment() {
         s.exitAfterMs = std::atoi(v);
     if (const char *v = std::getenv("TAVIREX_PRESENT_MS"))
         s.presentIntervalMs = std::atoi(v);
+    if (const char *v = std::getenv("TAVIREX_HEADLESS"))
+        s.headless = *v && std::strcmp(v, "0") != 0;
+    if (const char *v = std::getenv("TAVIREX_RUNTIME_DIR"))
+        s.runtimeDir = v;
+    if (const char *v = std::getenv("TAVIREX_SERIAL_DEVICE"))
+        s.serialDevice = v;
 }
 
 std::string DriveRoot(char letter) {

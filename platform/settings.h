@@ -32,6 +32,15 @@ struct PlatSettings {
     int exitAfterMs = 0;
     // TAVIREX_PRESENT_MS: minimum milliseconds between two presentations (default 15).
     int presentIntervalMs = 15;
+    // TAVIREX_HEADLESS=1: run without a display (tests, CI). Otherwise a start without a
+    // display is refused.
+    bool headless = false;
+    // TAVIREX_RUNTIME_DIR: the folder where running copies list their top-level windows;
+    // empty: $XDG_RUNTIME_DIR/OrvaneTavirex, else /tmp/OrvaneTavirex-<uid>.
+    std::string runtimeDir;
+    // TAVIREX_SERIAL_DEVICE: the device the serial port opens, whatever its I/O address;
+    // empty: the address picks /dev/ttyS0..3.
+    std::string serialDevice;
 };
 
 PlatSettings &Settings();

@@ -5,9 +5,10 @@
 
 #include "core/locked_block.h"
 #include "core/record_ops.h"
-#include "core/startup_placeholder.h"
+#include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
+#include "playout/playout.h"
 #include "render/object_renderer.h"
 #include "render/surfaces.h"
 
@@ -133,6 +134,8 @@ enum class InFilter { Any, WithIn, WithoutIn };
 
 void RunOutEffectsFiltered(HDC dc, const RECT *clip, HGLOBAL list, HGLOBAL start, HGLOBAL stop, int include,
                            InFilter filter) {
+    if (!list)
+        return;
     const std::vector<ChainEntry> chain = ReadChain(start, 0, 0, 0);
     for (const ChainEntry &e : chain) {
         if (e.handle == stop && include == 0)
@@ -203,7 +206,7 @@ void RenderEffectObjectsWithoutOutEffect(HDC dc, const RECT *clip, HGLOBAL list,
 }
 
 void RunObjectOutEffect(HDC dc, const RECT *clip, HGLOBAL list, HGLOBAL object) {
-    if (PollRenderBreak())
+    if (!list || PollRenderBreak())
         return;
     LockedBlock<ObjectRecord> obj(object);
     if (!obj)

@@ -38,6 +38,11 @@ int BevelStyle() {
 int BevelWidth() {
     return FormatWord(7);
 }
+// A negative width has no shading to give; drawn with the bevel style it would leave the
+// face black.
+bool HasBevel() {
+    return BevelWidth() > 0;
+}
 int EdgeStyle() {
     return FormatWord(9);
 }
@@ -303,20 +308,19 @@ void BuildShadow(const int32_t *source, int w, int h, int dx, int dy, int style,
     }
 }
 
-void MirrorPixels(const uint8_t *src, uint8_t *dst, int rowPixels, int rows, int bpp, int mirror) {
-    if (!src || !dst || rowPixels <= 0 || rows <= 0 || bpp <= 0)
+void MirrorPixels(const uint8_t *src, uint8_t *dst, int width, int rowPixels, int rows, int bpp, int mirror) {
+    if (!src || !dst || width <= 0 || rowPixels < width || rows <= 0 || bpp <= 0)
         return;
     const size_t stride = static_cast<size_t>(rowPixels) * bpp;
     for (int r = 0; r < rows; ++r) {
         const int fromRow = (mirror & 1) ? rows - 1 - r : r;
         const uint8_t *in = src + fromRow * stride;
         uint8_t *outRow = dst + r * stride;
+        std::memcpy(outRow, in, stride);
         if (mirror & 2) {
-            for (int c = 0; c < rowPixels; ++c)
+            for (int c = 0; c < width; ++c)
                 std::memcpy(outRow + static_cast<size_t>(c) * bpp,
-                            in + static_cast<size_t>(rowPixels - 1 - c) * bpp, bpp);
-        } else {
-            std::memcpy(outRow, in, stride);
+                            in + static_cast<size_t>(width - 1 - c) * bpp, bpp);
         }
     }
 }
@@ -332,12 +336,14 @@ void MirrorCell() {
     if (static_cast<int64_t>(rowPixels) * l.CH * DisplayDepth.bytesPerPixel >
         static_cast<int64_t>(kWorkBufferBytes))
         return;
-    render::MirrorPixels(VrnMemResult, VrnMemTemp, rowPixels, l.CH, DisplayDepth.bytesPerPixel, mirror);
+    // Over the cell's own width: mirroring the padding column too would push the outer
+    // column of ink into it on an odd 24-bit cell.
+    render::MirrorPixels(VrnMemResult, VrnMemTemp, l.CW, rowPixels, l.CH, DisplayDepth.bytesPerPixel, mirror);
     std::swap(VrnMemResult, VrnMemTemp);
 }
 
 void PaintFaceLayer(const int32_t *coverage, int w, int h, int x, int y) {
-    const bool bevel = BevelWidth() != 0;
+    const bool bevel = HasBevel();
     PaintLayer(EngineCharRecord.format.face, coverage, w, h, x, y, EngineCharLayout.L,
                bevel ? BevelStyle() : -1, bevel ? Values(VrnMemAntiBevel) : nullptr);
 }
@@ -416,7 +422,7 @@ void ComposeCharLayers(HDC dc, int W, int Hout, int blackBoxWidth) {
         int32_t *cov = Values(VrnMemFont);
         render::MeasureGlyphCoverage(VrnMemGlobal, W, Hout, blackBoxWidth, cov);
         render::SmoothGlyphCoverage(cov, W, Hout, NoSmoothing(), anti);
-        if (BevelWidth() != 0) {
+        if (HasBevel()) {
             std::memset(VrnMemAntiBevel, 0, static_cast<size_t>(Wa * Ha) * sizeof(int32_t));
             BuildBevelShade(anti, static_cast<int32_t>(Wa), static_cast<int32_t>(Ha), BevelWidth(),
                             Values(VrnMemAntiBevel));

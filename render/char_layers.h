@@ -49,7 +49,9 @@ void DilateEdge(int32_t *edge, int stride, int rows, int e, int edgeStyle, int32
 // Builds a shadow of style 1, 2 or 3 from source (w x h) into out: blurred keeps w x h,
 // extruded styles give (w + |dx|) x (h + |dy|). Other styles leave out untouched.
 void BuildShadow(const int32_t *source, int w, int h, int dx, int dy, int style, int32_t *out);
-// Mirrors a cell of rowPixels x rows pixels of bytesPerPixel from src into dst.
-void MirrorPixels(const uint8_t *src, uint8_t *dst, int rowPixels, int rows, int bytesPerPixel, int mirror);
+// Mirrors a cell of width x rows pixels of bytesPerPixel from src into dst; rows are
+// rowPixels long, and the pixels past width are copied in place.
+void MirrorPixels(const uint8_t *src, uint8_t *dst, int width, int rowPixels, int rows, int bytesPerPixel,
+                  int mirror);
 
 } // namespace render

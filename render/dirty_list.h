@@ -15,10 +15,16 @@ struct DirtyRectList {
 };
 
 // What DirtyListStore did with a rectangle.
-enum DirtyStoreResult { kDirtyAlreadyListed = 0, kDirtyStored = 1, kDirtyStoredListFull = 2 };
+enum DirtyStoreResult {
+    kDirtyAlreadyListed = 0,
+    kDirtyStored = 1,
+    kDirtyStoredListFull = 2,
+    kDirtyListIsFull = 3
+};
 
-// Stores the (already widened) rectangle unless an entry equals it. Once the list fills,
-// the count stays at 999 and each further rectangle replaces the last entry.
+// Stores the (already widened) rectangle unless an entry equals it. The rectangle that fills
+// the list reports kDirtyStoredListFull; from then until the next reset the count stays at
+// 1000, which draws everything, and further rectangles are not stored (kDirtyListIsFull).
 inline int DirtyListStore(DirtyRectList *list, const RECT &r) {
     int n = list->count;
     if (n > kDirtyRectCapacity)
@@ -28,19 +34,16 @@ inline int DirtyListStore(DirtyRectList *list, const RECT &r) {
         if (e.left == r.left && e.top == r.top && e.right == r.right && e.bottom == r.bottom)
             return kDirtyAlreadyListed;
     }
-    // Before the first reset the count says "everything" (1000); never write past the end.
-    int slot = n < kDirtyRectCapacity ? n : kDirtyRectCapacity - 1;
-    list->rects[slot] = r;
-    list->count = slot + 1;
-    if (list->count >= kDirtyRectCapacity) {
-        list->count = kDirtyRectCapacity - 1;
-        return kDirtyStoredListFull;
-    }
-    return kDirtyStored;
+    // Also the state at program load, before the first reset.
+    if (n >= kDirtyRectCapacity)
+        return kDirtyListIsFull;
+    list->rects[n] = r;
+    list->count = n + 1;
+    return list->count == kDirtyRectCapacity ? kDirtyStoredListFull : kDirtyStored;
 }
 
 // 1 when an object with this rectangle must be drawn. The list restricts drawing only
-// with 2 to 999 entries, no full redraw and no play running.
+// with 2 to 999 entries, no full redraw and no play running; a full list draws everything.
 inline int DirtyListAllowsDraw(const DirtyRectList *list, const RECT &object, int playing) {
     int n = list->count;
     if (playing || list->fullRedraw || n < 2 || n > kDirtyRectCapacity - 1)

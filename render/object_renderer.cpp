@@ -5,11 +5,18 @@
 
 #include "core/display_mode.h"
 #include "core/draw_utils.h"
+#include "core/image_file.h"
 #include "core/locked_block.h"
 #include "core/main_window.h"
 #include "core/record_ops.h"
-#include "core/startup_placeholder.h"
+#include "edit/edit.h"
+#include "effects/effects.h"
+#include "media/media.h"
 #include "platform/gdi/gdi.h"
+#include "playout/playout.h"
+#include "render/char_raster.h"
+#include "render/composite_shapes.h"
+#include "render/picture_renderer.h"
 #include "render/surfaces.h"
 
 namespace {

@@ -46,8 +46,9 @@ int WalkTextLine(const ObjectRecord *object, int (*visit)(const TextLineStep &st
                  void *context);
 
 // ---- Replaceable callouts ----------------------------------------------------------------------
-// What the renderers call in other modules, gathered so that a test can watch the calls.
-// The defaults are the real functions.
+// What the renderers call in other modules, gathered so that a test can watch the calls and
+// their order, which the modules' own stand-ins cannot show. The defaults are the real
+// functions.
 struct ObjectRenderHooks {
     void (*renderText)(HDC, HGLOBAL, ObjectRecord *, int, int, int, int, int);
     void (*renderImage)(HDC, HGLOBAL, ObjectRecord *, int, int, int, int, int);
@@ -63,54 +64,3 @@ struct ObjectRenderHooks {
 // Installs the callouts (copied); null restores the defaults. Empty entries take the default.
 void SetObjectRenderHooks(const ObjectRenderHooks *hooks);
 const ObjectRenderHooks &GetObjectRenderHooks();
-
-// ---- Services of modules not built yet (stand-ins in render/kind_renderers_pending.cpp) --------
-// Edit canvas state the renderers read.
-extern int CanvasPaintingFlag;          // the canvas is painting: breaks are polled
-extern int InEffectsShownFlag;          // set after a page's first paint in editing
-extern int PendingEffectFlag;           // a static walker passed an object with an in-effect
-extern uint16_t GroupViewMask;          // 2047: all eleven group bits
-extern HGLOBAL GroupNavHighlightObject; // drawn last by the canvas, forced
-extern int GroupNavHighlightMode;
-extern int GroupNavGroupCount;
-int GetSelectedCharsRect(const ObjectRecord *object, RECT *out);
-void DrawSelectionFrame(HDC dc, const RECT *rect);
-void DrawLinkTargetFrame(HDC dc, const RECT *rect);
-void DrawHotObjectFrameOnDc(HDC dc, int mode);
-
-// Playout.
-extern int DisplayVideoClipCount; // clips started on the play display
-int PollUserBreak();
-int RunVideoObject(ObjectRecord *object);
-
-// Transition effects.
-int PlayObjectShowEffect(HDC dc, HDC sourceDc, HBITMAP source, EffectDescriptor *effect, int x, int y, int w,
-                         int h, long bytes);
-int PlayObjectHideEffect(HDC dc, HDC sourceDc, HBITMAP source, EffectDescriptor *effect, int x, int y, int w,
-                         int h, long bytes);
-
-// Picture files: a picture held for the imaging kit (its own layout comes with that module).
-struct ImageRecord {
-    uint8_t bytes[1264];
-};
-void ResetImageRecord(ImageRecord *record);
-void FreeImageRecord(ImageRecord *record);
-int LoadImageFile(HWND window, char *path, ImageRecord *record, int lookupOrder);
-// Size of a loaded picture.
-int ImageRecordWidth(const ImageRecord *record);
-int ImageRecordHeight(const ImageRecord *record);
-int ImageRecordFrameCount(const ImageRecord *record);
-int L_PaintDC(HDC dc, ImageRecord *picture, const RECT *source, const RECT *sourceClip, const RECT *dest,
-              const RECT *destClip, uint32_t rop);
-
-// Media.
-int StartAnimatedGifPlayer(HWND window, HDC backgroundDc, ObjectRecord *object, ImageRecord *picture);
-int GrabVideoPosterFrame(HWND window, ObjectRecord *object);
-int OpenVideoClip(HWND window, ObjectRecord *object);
-
-// Picture renderer and composite shapes; DrawCharGlyph itself lives in render/char_raster.h.
-int DrawCharGlyph(HDC dc, CharAttrRecord *character, int x, int y);
-int DrawImageObject(HDC dc, const RECT *rect, ImageObjectParams *params, BevelRecord *bevel, int drawMode,
-                    ImageRecord *picture, int selected);
-void DrawCompositeShape(HDC dc, int w, int h, ShapeInstance *shape);
-void DrawCompositeShapeTwoFill(HDC dc, int w, int h, ShapeInstance *shape);

@@ -5,10 +5,11 @@
 #include "core/draw_utils.h"
 #include "core/message_table.h"
 #include "core/record_ops.h"
-#include "core/startup_placeholder.h"
+#include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "playout/playout.h"
 
 OffscreenSurface BackgroundCacheSurface{};
 OffscreenSurface CompositionSurface{};
@@ -114,6 +115,7 @@ void AddDirtyRect(HWND window, const RECT *rect, int erase) {
     if (result == kDirtyAlreadyListed)
         return;
     InvalidateRect(window, &widened, erase);
+    // Only the rectangle that fills the list reports it; later ones just repaint.
     if (result == kDirtyStoredListFull)
         ShowMessageEntry(window, kDirtyListFullText, kDirtyListFullCaption, MB_OK);
 }

@@ -7,7 +7,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$top" -B "$top/build-test" -DCMAKE_BUILD_TYPE=Debug -DTAVIREX_SANITIZE=ON -DTAVIREX_WERROR=ON \
   -DTAVIREX_TESTS=ON -DTAVIREX_BENCH=ON >/dev/null
 cmake --build "$top/build-test" -j"$(nproc)"
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export TAVIREX_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$top/build-test" --output-on-failure -j"$(nproc)" --timeout 300

@@ -55,7 +55,6 @@ struct Backend {
 Backend g;
 std::atomic<bool> g_haveUiThread{false};
 std::thread::id g_uiThread;
-bool g_reportedHeadless = false;
 
 // Wake-ups: a flag under a mutex for waits without SDL, plus one queued SDL event for
 // waits inside SDL. The SDL side is guarded so no push happens around SDL_Quit.
@@ -72,11 +71,27 @@ Uint64 RealMs() {
     return static_cast<Uint64>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void SayHeadlessOnce(const char *why) {
-    if (g_reportedHeadless)
-        return;
-    g_reportedHeadless = true;
-    std::fprintf(stderr, "Tavirex: running without a visible window (%s)\n", why);
+bool IsPollingDriverName(const char *name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+// A display the OS window could go to: an X or Wayland display, or another real driver
+// chosen by name.
+bool DisplayNamed() {
+    const char *x = SDL_getenv("DISPLAY");
+    const char *wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char *driver = SDL_getenv("SDL_VIDEODRIVER");
+    return (x && *x) || (wayland && *wayland) || (driver && *driver && !IsPollingDriverName(driver));
+}
+
+void SayNoDisplay(const char *detail) {
+    std::fprintf(stderr,
+                 "Tavirex needs a display to show its window, and none was found (%s).\n"
+                 "Start it from a desktop session, or under a virtual display:\n"
+                 "    sudo apt-get install xvfb\n"
+                 "    xvfb-run -a -s \"-screen 0 1280x1024x24\" ./Tavirex\n"
+                 "To run without a window (tests, CI), set TAVIREX_HEADLESS=1.\n",
+                 detail);
 }
 
 // ---------------------------------------------------------------------------------
@@ -365,6 +380,9 @@ void FitWindowToScreen(int w, int h) {
     int winW, winH;
     OsWindowSizeFor(w, h, winW, winH);
     SDL_SetWindowSize(g.window, winW, winH);
+    // No title bar to drag it by: keep it in the middle of the desktop.
+    if (!g.pollingDriver)
+        SDL_SetWindowPosition(g.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 bool EnsureTexture(int w, int h, int bpp) {
@@ -617,6 +635,16 @@ bool ConsumeWakeFlag() {
     return was;
 }
 
+// The OS window could not be made: headless the layer goes on without it, else the
+// start fails.
+bool NoOsWindow(bool headless) {
+    if (headless)
+        return true;
+    std::fprintf(stderr, "Tavirex: cannot open a window on the display: %s\n", SDL_GetError());
+    BackendStop();
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -644,9 +672,24 @@ void *BackendOsWindow() {
     return g.started ? g.window : nullptr;
 }
 
-void BackendStart() {
+bool BackendStart() {
     if (g.started)
-        return;
+        return true;
+    const bool headless = Settings().headless;
+    if (headless) {
+        // Nobody looks at the window: SDL's offscreen driver, whatever the desktop offers.
+        if (!IsPollingDriverName(SDL_getenv("SDL_VIDEODRIVER")))
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    } else if (!DisplayNamed()) {
+        SayNoDisplay("DISPLAY and WAYLAND_DISPLAY are not set");
+        return false;
+    } else {
+        // Only an X display named: SDL would try Wayland first, whose library complains
+        // on stderr when it finds nothing.
+        const char *wayland = SDL_getenv("WAYLAND_DISPLAY");
+        if (!(wayland && *wayland))
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    }
     g = Backend{};
     g_uiThread = std::this_thread::get_id();
     g_haveUiThread.store(true, std::memory_order_release);
@@ -660,8 +703,12 @@ void BackendStart() {
     // A click that focuses the window is also a click for the program.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        SayHeadlessOnce(SDL_GetError());
-        return;
+        if (!headless) {
+            SayNoDisplay(SDL_GetError());
+            BackendStop();
+            return false;
+        }
+        return true; // headless without SDL: the layer's own queue is all there is
     }
     g.sdlUp = true;
     if (g_wakeEventType == 0) {
@@ -669,11 +716,13 @@ void BackendStart() {
         g_wakeEventType = t == Uint32(-1) ? 0 : t;
     }
     const char *driver = SDL_GetCurrentVideoDriver();
-    g.pollingDriver = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    g.pollingDriver = IsPollingDriverName(driver);
     // SDL falls back to its offscreen driver by itself when no display answers.
-    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (g.pollingDriver && !(asked && *asked))
-        SayHeadlessOnce("no display found");
+    if (g.pollingDriver && !headless) {
+        SayNoDisplay("no display answered");
+        BackendStop();
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(g_sdlMutex);
         g_pushWakeEvents = !g.pollingDriver && g_wakeEventType != 0;
@@ -684,12 +733,12 @@ void BackendStart() {
         w = 1024;
         h = 768;
     }
+    // Without decorations: the main window draws its own caption, and a second title bar
+    // from the window manager above it would only confuse.
     g.window = SDL_CreateWindow(kFallbackTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                SDL_WINDOW_RESIZABLE);
-    if (!g.window) {
-        SayHeadlessOnce(SDL_GetError());
-        return;
-    }
+                                SDL_WINDOW_BORDERLESS);
+    if (!g.window)
+        return NoOsWindow(headless);
     // Headless drivers draw in software. Without the hint SDL would back the offscreen
     // window's framebuffer with a GL texture (EGL), which is slow and leaks.
     if (g.pollingDriver)
@@ -699,15 +748,15 @@ void BackendStart() {
     if (!g.renderer && flags == 0)
         g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
     if (!g.renderer) {
-        SayHeadlessOnce(SDL_GetError());
         SDL_DestroyWindow(g.window);
         g.window = nullptr;
-        return;
+        return NoOsWindow(headless);
     }
     // Shrinks the window if the desktop is smaller than the screen.
     FitWindowToScreen(w, h);
     SDL_StartTextInput();
     g.needPresent = true;
+    return true;
 }
 
 void BackendStop() {

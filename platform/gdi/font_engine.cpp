@@ -25,6 +25,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <map>
 #include <unordered_map>
 
@@ -46,6 +47,9 @@ constexpr FT_Fixed kObliqueShear = 0x0366A;
 constexpr size_t kMaxGlyphPixels = size_t(64) << 20;
 constexpr size_t kMaxGlyphBytes = size_t(64) << 20;
 constexpr size_t kMaxAaCacheBytes = size_t(2) << 20;
+// Glyph images kept for all fonts together: a line at the character rasteriser's
+// sampling size reads each distinct glyph from FreeType once.
+constexpr size_t kDefaultGlyphCacheBytes = size_t(8) << 20;
 
 struct SizedFace {
     FaceRef *f = nullptr;
@@ -65,14 +69,48 @@ struct GlyphImage {
     std::vector<uint8_t> data; // GGO layout: rows padded to 4 bytes
 };
 
-struct LastGlyph {
-    bool valid = false;
+// What names a glyph image within one font (the font fixes face and size).
+struct GlyphKey {
     bool byIndex = false;
     uint32_t code = 0;
     UINT format = 0;
-    FT_Matrix m{};
     bool hasMatrix = false;
+    FT_Matrix m{}; // zero without a matrix
+
+    bool operator==(const GlyphKey &o) const {
+        return byIndex == o.byIndex && code == o.code && format == o.format && hasMatrix == o.hasMatrix &&
+               m.xx == o.m.xx && m.xy == o.m.xy && m.yx == o.m.yx && m.yy == o.m.yy;
+    }
+};
+
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey &k) const {
+        uint64_t h = (uint64_t(k.code) << 8) ^ (uint64_t(k.format) << 2) ^ (k.byIndex ? 1u : 0u) ^
+                     (k.hasMatrix ? 2u : 0u);
+        for (FT_Fixed v : {k.m.xx, k.m.xy, k.m.yx, k.m.yy})
+            h = (h ^ uint64_t(v)) * 0x100000001B3ull;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+struct LastGlyph {
+    bool valid = false;
+    GlyphKey key;
     GlyphImage img;
+};
+
+struct CachedGlyph {
+    RFont *owner = nullptr;
+    GlyphKey key;
+    GlyphImage img;
+    size_t bytes = 0;
+};
+using GlyphLru = std::list<CachedGlyph>; // most recently used first
+
+struct GlyphCache {
+    GlyphLru lru;
+    size_t bytes = 0;
+    size_t capBytes = kDefaultGlyphCacheBytes; // 0: off
 };
 
 struct EngineState {
@@ -82,6 +120,7 @@ struct EngineState {
     std::map<std::string, std::shared_ptr<RFont>> fonts;
     std::shared_ptr<RFont> defaultFont;
     int defaultFontCp = 0;
+    GlyphCache glyphs;
 };
 
 // Lives for the whole process, so nothing is torn down in an order-dependent way at exit.
@@ -233,12 +272,18 @@ struct RFont {
     bool wantItalic = false;
     TEXTMETRICA tm{};
     FontDecoration deco;
-    LastGlyph last;
+    LastGlyph last; // when the cache is off or the image is larger than it
+    std::unordered_map<GlyphKey, GlyphLru::iterator, GlyphKeyHash> cached; // entries in E().glyphs
     std::unordered_map<char32_t, AaGlyph> aa;
     size_t aaBytes = 0;
 
     ~RFont() {
         std::lock_guard<std::recursive_mutex> lock(FontEngineMutex());
+        GlyphCache &c = E().glyphs;
+        for (auto &kv : cached) {
+            c.bytes -= kv.second->bytes;
+            c.lru.erase(kv.second);
+        }
         if (primary.size)
             FT_Done_Size(primary.size);
         for (SizedFace &s : others)
@@ -482,7 +527,65 @@ void FillMetrics(const GlyphImage &img, GLYPHMETRICS &gm) {
     gm.gmCellIncY = int16_t(std::clamp(img.incY, -32768, 32767));
 }
 
+size_t ImageBytes(const GlyphImage &img) {
+    return img.data.size() + sizeof(CachedGlyph) + 64; // with the list node and map entry, roughly
+}
+
+void DropOldestGlyphs(GlyphCache &c, size_t limit) {
+    while (c.bytes > limit && !c.lru.empty()) {
+        CachedGlyph &old = c.lru.back();
+        old.owner->cached.erase(old.key);
+        c.bytes -= old.bytes;
+        c.lru.pop_back();
+    }
+}
+
+// The image for key from the cache (made most recently used) or the last glyph.
+const GlyphImage *FindGlyphImage(RFont &rf, const GlyphKey &key) {
+    GlyphCache &c = E().glyphs;
+    auto it = rf.cached.find(key);
+    if (it != rf.cached.end()) {
+        c.lru.splice(c.lru.begin(), c.lru, it->second);
+        return &it->second->img;
+    }
+    if (rf.last.valid && rf.last.key == key)
+        return &rf.last.img;
+    return nullptr;
+}
+
+// Keeps a freshly made image and returns it: in the cache, least recently used out, or
+// as the font's last glyph when the cache is off or the image alone exceeds it.
+const GlyphImage &KeepGlyphImage(RFont &rf, const GlyphKey &key, GlyphImage &&img) {
+    GlyphCache &c = E().glyphs;
+    size_t bytes = ImageBytes(img);
+    if (bytes > c.capBytes) {
+        rf.last.valid = true;
+        rf.last.key = key;
+        rf.last.img = std::move(img);
+        return rf.last.img;
+    }
+    DropOldestGlyphs(c, c.capBytes - bytes);
+    c.lru.push_front(CachedGlyph{&rf, key, std::move(img), bytes});
+    c.bytes += bytes;
+    rf.cached[key] = c.lru.begin();
+    return c.lru.front().img;
+}
+
 } // namespace
+
+size_t SetGlyphCacheCap(size_t bytes) {
+    std::lock_guard<std::recursive_mutex> lock(FontEngineMutex());
+    GlyphCache &c = E().glyphs;
+    size_t previous = c.capBytes;
+    c.capBytes = bytes;
+    DropOldestGlyphs(c, bytes);
+    return previous;
+}
+
+size_t GlyphCacheBytes() {
+    std::lock_guard<std::recursive_mutex> lock(FontEngineMutex());
+    return E().glyphs.bytes;
+}
 
 std::shared_ptr<RFont> ResolveFont(const LOGFONTA &lfIn) {
     std::lock_guard<std::recursive_mutex> lock(FontEngineMutex());
@@ -649,33 +752,31 @@ DWORD FontGlyphOutline(RFont &rf, bool byIndex, uint32_t code, UINT format, GLYP
     }
 
     // Metrics come from the 1-bit image, so they match GGO_BITMAP exactly; the image is
-    // kept for the call that usually follows (size first, then the bits).
-    UINT imageFormat = format == GGO_METRICS ? GGO_BITMAP : format;
-    LastGlyph &last = rf.last;
-    bool hit =
-        last.valid && last.byIndex == byIndex && last.code == code && last.format == imageFormat &&
-        last.hasMatrix == !identity &&
-        (identity || (last.m.xx == m.xx && last.m.xy == m.xy && last.m.yx == m.yx && last.m.yy == m.yy));
-    if (!hit) {
-        last.valid = false;
+    // kept for the call that usually follows (size first, then the bits) and for the
+    // same character later in the line.
+    GlyphKey key;
+    key.byIndex = byIndex;
+    key.code = code;
+    key.format = format == GGO_METRICS ? GGO_BITMAP : format;
+    key.hasMatrix = !identity;
+    if (!identity)
+        key.m = m;
+    const GlyphImage *img = FindGlyphImage(rf, key);
+    if (!img) {
+        GlyphImage fresh;
         FT_GlyphSlot slot = LoadGlyph(*sf, gi, identity ? nullptr : &m);
-        if (!slot || !RenderImage(slot, imageFormat, last.img))
+        if (!slot || !RenderImage(slot, key.format, fresh))
             return GDI_ERROR;
-        last.valid = true;
-        last.byIndex = byIndex;
-        last.code = code;
-        last.format = imageFormat;
-        last.m = m;
-        last.hasMatrix = !identity;
+        img = &KeepGlyphImage(rf, key, std::move(fresh));
     }
-    FillMetrics(last.img, *gm);
-    DWORD need = DWORD(last.img.data.size());
+    FillMetrics(*img, *gm);
+    DWORD need = DWORD(img->data.size());
     if (format == GGO_METRICS || !buf || cb == 0)
         return need;
     if (cb < need)
         return GDI_ERROR;
     if (need)
-        std::memcpy(buf, last.img.data.data(), need);
+        std::memcpy(buf, img->data.data(), need);
     return need;
 }
 

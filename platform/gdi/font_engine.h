@@ -43,6 +43,13 @@ std::string FontFaceName(const RFont &rf);
 DWORD FontGlyphOutline(RFont &rf, bool byIndex, uint32_t code, UINT format, GLYPHMETRICS *gm, DWORD cb,
                        void *buf, const MAT2 &mat);
 
+// Glyph images (GGO_BITMAP and the grey formats) are kept per font, character and
+// matrix in one cache for all fonts, least recently used out beyond a memory cap.
+// Sets the cap in bytes (0 turns the cache off; the default is 8 MB) and returns the
+// previous one; GlyphCacheBytes is what the cache holds now.
+size_t SetGlyphCacheCap(size_t bytes);
+size_t GlyphCacheBytes();
+
 // Anti-aliased coverage (0..255) of a character for drawing text, with its placement.
 // The pointer stays valid until the next engine call; hold FontEngineMutex meanwhile.
 struct AaGlyph {

@@ -20,6 +20,17 @@
 #include "platform/gdi/font_faces.h"
 #include "platform/kernel/text_conv.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVIREX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVIREX_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef TAVIREX_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -52,10 +63,15 @@ struct ListState {
 ListState &S() {
     static ListState *s = [] {
         auto *st = new ListState;
-        st->ready = FcInit();
-        // fontconfig keeps parts of its configuration where leak checkers cannot see
-        // them; handing it back at exit keeps sanitizer runs clean.
-        std::atexit([] { FcFini(); });
+        // Never torn down (no FcFini at exit): other libraries in the process may share
+        // fontconfig's configuration and still hold parts of it then. Some of what it
+        // keeps for the process is where leak checkers cannot see it.
+        {
+#ifdef TAVIREX_LEAK_CHECKED
+            __lsan::ScopedDisabler kept;
+#endif
+            st->ready = FcInit();
+        }
         return st;
     }();
     return *s;

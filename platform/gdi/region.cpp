@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -118,8 +119,9 @@ void RoundRectRows(const RECT &box, int cw, int ch, int y0, int y1, SpanRows &ro
     int w = box.right - box.left, h = box.bottom - box.top;
     if (w <= 0 || h <= 0)
         return;
-    cw = std::min(std::abs(cw), w);
-    ch = std::min(std::abs(ch), h);
+    // In 64 bits: the magnitude of INT_MIN does not fit an int.
+    cw = int(std::min<int64_t>(std::llabs(cw), w));
+    ch = int(std::min<int64_t>(std::llabs(ch), h));
     for (int y = std::max(y0, int(box.top)); y < std::min(y1, int(box.bottom)); y++) {
         int fromTop = y - box.top, fromBottom = box.bottom - 1 - y;
         int er = -1;

@@ -1,23 +1,42 @@
 // Band-sweep region arithmetic.
 #include <algorithm>
+#include <climits>
 
 #include "platform/gdi/region_data.h"
 
 namespace plat {
 namespace {
 
-// The x intervals of the band of r that covers row y (flattened [x0,x1) pairs).
-void IntervalsAt(const RegionData &r, int y, std::vector<int> &out) {
-    out.clear();
-    for (const RECT &rc : r.rects) {
-        if (rc.top > y)
-            break;
-        if (rc.bottom > y) {
-            out.push_back(rc.left);
-            out.push_back(rc.right);
+// Walks the bands of a region from top to bottom. Each band is visited once, so a
+// combine costs the rectangles of its operands, not bands times rectangles.
+struct BandWalk {
+    const std::vector<RECT> &rects;
+    size_t at = 0;       // first rectangle of the current band
+    size_t end = 0;      // one past its last
+    std::vector<int> iv; // its [x0, x1) pairs, flattened
+
+    explicit BandWalk(const std::vector<RECT> &r) : rects(r) { Load(); }
+    bool Done() const { return at >= rects.size(); }
+    int Top() const { return rects[at].top; }
+    int Bottom() const { return rects[at].bottom; }
+    void Load() {
+        iv.clear();
+        end = at;
+        while (end < rects.size() && rects[end].top == rects[at].top &&
+               rects[end].bottom == rects[at].bottom) {
+            iv.push_back(rects[end].left);
+            iv.push_back(rects[end].right);
+            end++;
         }
     }
-}
+    // Moves past the bands that end at or above y.
+    void SkipTo(int y) {
+        while (!Done() && Bottom() <= y) {
+            at = end;
+            Load();
+        }
+    }
+};
 
 bool InsideSet(const std::vector<int> &iv, size_t &cursor, int x) {
     while (cursor < iv.size() && iv[cursor + 1] <= x)
@@ -25,13 +44,13 @@ bool InsideSet(const std::vector<int> &iv, size_t &cursor, int x) {
     return cursor < iv.size() && iv[cursor] <= x;
 }
 
-void CombineIntervals(const std::vector<int> &a, const std::vector<int> &b, int mode, std::vector<int> &out) {
+void CombineIntervals(const std::vector<int> &a, const std::vector<int> &b, int mode, std::vector<int> &out,
+                      std::vector<int> &scratch) {
     out.clear();
-    std::vector<int> xs;
-    xs.reserve(a.size() + b.size());
-    xs.insert(xs.end(), a.begin(), a.end());
-    xs.insert(xs.end(), b.begin(), b.end());
-    std::sort(xs.begin(), xs.end());
+    // Each list is sorted already: a merge keeps this linear.
+    std::vector<int> &xs = scratch;
+    xs.resize(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), xs.begin());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     size_t ca = 0, cb = 0;
     for (size_t i = 0; i + 1 < xs.size(); i++) {
@@ -76,13 +95,6 @@ void AppendBand(std::vector<RECT> &rects, size_t &lastBandStart, int y0, int y1,
         rects.push_back(RECT{iv[2 * i], y0, iv[2 * i + 1], y1});
 }
 
-void CollectYs(const RegionData &r, std::vector<int> &ys) {
-    for (const RECT &rc : r.rects) {
-        ys.push_back(rc.top);
-        ys.push_back(rc.bottom);
-    }
-}
-
 } // namespace
 
 void RgnSetEmpty(RegionData &r) { r.rects.clear(); }
@@ -99,19 +111,32 @@ void RgnCombine(RegionData &out, const RegionData &a, const RegionData &b, int m
             out.rects = a.rects;
         return;
     }
-    std::vector<int> ys;
-    CollectYs(a, ys);
-    CollectYs(b, ys);
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    // Sweep down through every band edge of either operand; between two edges each
+    // operand has one set of intervals (possibly none).
+    BandWalk wa(a.rects), wb(b.rects);
     std::vector<RECT> result;
     size_t lastBand = 0;
-    std::vector<int> ia, ib, iv;
-    for (size_t i = 0; i + 1 < ys.size(); i++) {
-        IntervalsAt(a, ys[i], ia);
-        IntervalsAt(b, ys[i], ib);
-        CombineIntervals(ia, ib, mode, iv);
-        AppendBand(result, lastBand, ys[i], ys[i + 1], iv);
+    const std::vector<int> none;
+    std::vector<int> iv, scratch;
+    int y = INT_MIN;
+    for (;;) {
+        wa.SkipTo(y);
+        wb.SkipTo(y);
+        if (wa.Done() && wb.Done())
+            break;
+        bool inA = !wa.Done() && wa.Top() <= y, inB = !wb.Done() && wb.Top() <= y;
+        if (!inA && !inB) {
+            y = std::min(wa.Done() ? INT_MAX : wa.Top(), wb.Done() ? INT_MAX : wb.Top());
+            continue;
+        }
+        int next = INT_MAX;
+        if (!wa.Done())
+            next = std::min(next, inA ? wa.Bottom() : wa.Top());
+        if (!wb.Done())
+            next = std::min(next, inB ? wb.Bottom() : wb.Top());
+        CombineIntervals(inA ? wa.iv : none, inB ? wb.iv : none, mode, iv, scratch);
+        AppendBand(result, lastBand, y, next, iv);
+        y = next;
     }
     out.rects.swap(result);
 }

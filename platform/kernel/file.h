@@ -132,7 +132,7 @@ BOOL FindClose(HANDLE find);
 // Size-then-buffer functions return the length written (no terminating zero), or the
 // size needed (with it) when the buffer is too small, or 0 on failure.
 DWORD GetTempPathA(DWORD size, LPSTR buffer); // $TMPDIR or /tmp, with a trailing '/'
-// unique 0: tries numbers until a new empty placeholder file "<prefix><hex>.TMP" could be
+// unique 0: tries numbers until a new empty file "<prefix><hex>.TMP" could be
 // created in the folder, and returns the number; otherwise only builds the name from
 // unique. out must hold MAX_PATH characters. 0 on failure.
 UINT GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR out);

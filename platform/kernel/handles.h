@@ -35,6 +35,7 @@ enum class HKind : uint32_t {
     FindFile = 18,
     Instance = 19,
     Other = 20,
+    ForeignWindow = 21, // a top-level window of another running copy (FindWindowA only)
 };
 
 constexpr uint32_t kIndexBits = 18;

@@ -174,25 +174,15 @@ std::string MapPathWithRoot(const char *winPath, std::string *rootOut) {
     std::vector<std::string> parts;
     size_t floor = 0; // parts ".." cannot remove
     size_t rest = 0;
-    if (s.size() >= 2 && IsSep(s[0]) && IsSep(s[1])) {
+    const bool unc = s.size() >= 2 && IsSep(s[0]) && IsSep(s[1]);
+    if (unc) {
         // "\\.\" and "\\?\" are device namespaces we do not offer.
         if (s.size() >= 3 && (s[2] == '.' || s[2] == '?') && (s.size() == 3 || IsSep(s[3])))
             return std::string();
         root = JoinPath(NativeBase(DriveRoot('C')), "UNC");
-        // Server and share form the root; the rest is an ordinary path below it.
+        // Server and share form the root once both are named; "." and ".." among them are
+        // handled as anywhere else, so they never leave the UNC folder.
         rest = 2;
-        for (int k = 0; k < 2; k++) {
-            while (rest < s.size() && IsSep(s[rest]))
-                rest++;
-            size_t end = rest;
-            while (end < s.size() && !IsSep(s[end]))
-                end++;
-            if (end == rest)
-                return std::string(); // a UNC path names at least server and share
-            parts.push_back(s.substr(rest, end - rest));
-            rest = end;
-        }
-        floor = 2;
     } else if (s.size() >= 2 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) &&
                s[1] == ':') {
         root = NativeBase(DriveRoot(s[0]));
@@ -219,7 +209,11 @@ std::string MapPathWithRoot(const char *winPath, std::string *rootOut) {
             continue;
         }
         parts.push_back(p);
+        if (unc && parts.size() == 2)
+            floor = 2;
     }
+    if (unc && floor != 2)
+        return std::string(); // a UNC path names at least server and share
 
     // Resolve each part against the disk.
     std::string cur = root;

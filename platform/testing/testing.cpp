@@ -3,6 +3,7 @@
 #include "platform/user/display.h"
 #include "platform/user/window_internal.h"
 
+#include <dirent.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ using namespace plat;
 namespace {
 
 std::string g_tempProfile;
+std::string g_tempRuntime;
 bool g_quitSeen = false;
 int g_quitCode = 0;
 
@@ -46,6 +48,31 @@ std::string MakeTempProfile() {
         return std::string();
     close(fd);
     return std::string(buf.data());
+}
+
+// A runtime folder of the test's own, so copies of the program in other test processes
+// stay out of sight.
+std::string MakeTempRuntimeFolder() {
+    const char *dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/tavirex-run-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data()))
+        return std::string();
+    return std::string(buf.data());
+}
+
+void RemoveTempRuntimeFolder() {
+    if (g_tempRuntime.empty())
+        return;
+    if (DIR *d = opendir(g_tempRuntime.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                std::remove((g_tempRuntime + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+    rmdir(g_tempRuntime.c_str());
+    g_tempRuntime.clear();
 }
 
 // Destroys every top-level window still alive, topmost first.
@@ -84,6 +111,14 @@ void TestStartHeadless(const TestOptions &opt) {
     s.modes = opt.modes;
     s.codePage = opt.codePage;
     s.programDir = opt.programDir;
+    s.headless = true;
+    RemoveTempRuntimeFolder();
+    if (opt.runtimeDir.empty()) {
+        g_tempRuntime = MakeTempRuntimeFolder();
+        s.runtimeDir = g_tempRuntime;
+    } else {
+        s.runtimeDir = opt.runtimeDir;
+    }
     if (opt.profilePath.empty()) {
         g_tempProfile = MakeTempProfile();
         s.profilePath = g_tempProfile;
@@ -110,6 +145,7 @@ void TestStop() {
         std::remove(g_tempProfile.c_str());
         g_tempProfile.clear();
     }
+    RemoveTempRuntimeFolder();
 }
 
 void TestPumpUntilIdle(int maxMessages) {

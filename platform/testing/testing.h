@@ -18,10 +18,12 @@ struct TestOptions {
     DWORD clockStart = 1000;
     std::string profilePath; // empty: a fresh temporary file, removed by TestStop
     std::string programDir;  // empty: none set
+    std::string runtimeDir;  // empty: a fresh temporary folder, removed by TestStop
 };
 
-// Resets Settings() to the options (the environment is ignored), selects SDL's offscreen
-// driver unless one is chosen, sets the clock and starts the layer.
+// Resets Settings() to the options (the environment is ignored), asks for headless
+// running, selects SDL's offscreen driver unless one is chosen, sets the clock and starts
+// the layer.
 void TestStartHeadless(const TestOptions &opt = TestOptions());
 // Destroys the windows the test left, empties the queue and stops the layer.
 void TestStop();

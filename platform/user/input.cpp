@@ -143,10 +143,21 @@ bool OnMenuBar(HWND target, POINT pt) {
     return PtInRect(&strip, pt);
 }
 
+// A left press on a top-level window's caption (under PlatMutex).
+bool OnCaption(HWND target, POINT pt) {
+    WindowObj *w = Wnd(target);
+    RECT strip;
+    if (!w || w->parent || !CaptionStripRect(w, strip))
+        return false;
+    RECT wr = WindowScreenRect(w);
+    OffsetRect(&strip, wr.left, wr.top);
+    return PtInRect(&strip, pt);
+}
+
 // Queues a mouse message for the capture window, or the window under the point. A
 // disabled window (or one inside a disabled window) swallows it; a press on a frame only
-// activates, except a left press on a menu bar, which goes to the window as
-// WM_NCLBUTTONDOWN (HTMENU, screen point) for the menu. Under PlatMutex.
+// activates, except a left press on a menu bar or a caption, which goes to the window as
+// WM_NCLBUTTONDOWN (HTMENU or HTCAPTION, screen point). Under PlatMutex.
 void QueueMouse(UINT msg, POINT pt) {
     InputState &s = In();
     HWND target = Live(s.capture);
@@ -166,20 +177,21 @@ void QueueMouse(UINT msg, POINT pt) {
     }
     if (!client && !IsButtonDown(msg))
         return;
-    bool menuBar = !client && msg == WM_LBUTTONDOWN && OnMenuBar(target, pt);
+    int hit = 0;
+    if (!client && msg == WM_LBUTTONDOWN)
+        hit = OnMenuBar(target, pt) ? HTMENU : OnCaption(target, pt) ? HTCAPTION : 0;
     WindowObj *w = Wnd(target);
     POINT o = ClientOriginOnScreen(w);
     QueuedInput q;
     q.msg.hwnd = target;
-    q.msg.message = menuBar ? UINT(WM_NCLBUTTONDOWN) : msg;
-    q.msg.wParam = menuBar ? WPARAM(HTMENU) : MouseKeyFlags();
+    q.msg.message = hit ? UINT(WM_NCLBUTTONDOWN) : msg;
+    q.msg.wParam = hit ? WPARAM(hit) : MouseKeyFlags();
     // Client coordinates as 16-bit words: negative ones in two's complement.
-    q.msg.lParam =
-        menuBar ? MAKELPARAM(WORD(pt.x), WORD(pt.y)) : MAKELPARAM(WORD(pt.x - o.x), WORD(pt.y - o.y));
+    q.msg.lParam = hit ? MAKELPARAM(WORD(pt.x), WORD(pt.y)) : MAKELPARAM(WORD(pt.x - o.x), WORD(pt.y - o.y));
     q.msg.time = ClockNow();
     q.msg.pt = pt;
     q.mouse = true;
-    q.deliver = client || menuBar;
+    q.deliver = client || hit;
     QueueInputMessage(q);
 }
 
@@ -316,7 +328,7 @@ void InputTaken(const QueuedInput &in) {
     }
     if (IsButtonDown(m.message))
         ActivateForClick(m.hwnd);
-    int hit = m.message == WM_NCLBUTTONDOWN ? HTMENU : HTCLIENT;
+    int hit = m.message == WM_NCLBUTTONDOWN ? int(m.wParam) : HTCLIENT;
     if (in.deliver && !captured && IsWindow(m.hwnd))
         CallWindowProcSpied(m.hwnd, WM_SETCURSOR, m.hwnd, MAKELPARAM(hit, m.message), MsgPath::Sent);
 }
@@ -338,6 +350,44 @@ void ActivateForClick(HWND target) {
 }
 
 // ---- focus and activation ----------------------------------------------------------
+
+void DragByCaption(HWND h, POINT start) {
+    RECT from;
+    if (!GetWindowRect(h, &from))
+        return;
+    SetCapture(h);
+    MSG m;
+    // The move loop of the original platform: the window follows the pointer; paints
+    // and timers go on; other input waits until the button is let go.
+    while (GetCapture() == h && IsWindow(h)) {
+        BOOL got = PeekMessageA(&m, 0, 0, 0, PM_REMOVE) ? (m.message != WM_QUIT) : -2;
+        if (got == -2) {
+            // A release that came before the capture went nowhere: the button state tells.
+            if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+                break;
+            got = GetMessageA(&m, 0, 0, 0);
+        }
+        if (got == 0) {
+            PostQuitMessage(int(m.wParam)); // the outer loop must see it
+            break;
+        }
+        if (got < 0)
+            break;
+        if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
+            SetWindowPos(h, 0, from.left + m.pt.x - start.x, from.top + m.pt.y - start.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (m.message == WM_LBUTTONUP)
+                break;
+            continue;
+        }
+        if ((m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+            (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST))
+            continue;
+        DispatchMessageA(&m);
+    }
+    if (GetCapture() == h)
+        ReleaseCapture();
+}
 
 HWND ActiveWindowInternal() {
     PlatLock lock(PlatMutex());
@@ -550,8 +600,16 @@ HWND GetCapture() {
 }
 
 HWND SetFocus(HWND hwnd) {
-    if (hwnd && !IsWindow(hwnd))
-        return 0;
+    if (hwnd) {
+        PlatLock lock(PlatMutex());
+        if (!Wnd(hwnd))
+            return 0;
+        // A disabled window, or one inside a disabled window (the owner of a modal box),
+        // cannot take the keyboard.
+        for (WindowObj *w = Wnd(hwnd); w; w = Wnd(w->parent))
+            if (w->style & WS_DISABLED)
+                return 0;
+    }
     return SetFocusInternal(hwnd);
 }
 

@@ -9,12 +9,13 @@
 #include <unordered_map>
 
 #include "platform/gdi/gdi.h"
-#include "platform/user/input.h"
 #include "platform/gdi/gdi_state.h"
-#include "platform/user/window_internal.h"
+#include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/rect.h"
+#include "platform/user/window_internal.h"
+#include "platform/user/window_registry.h"
 
 namespace plat {
 namespace {
@@ -243,10 +244,13 @@ void FreeWindowObject(HWND h) {
         if (WindowObj *xw = Wnd(x); xw && xw->owner == h)
             xw->owner = 0;
     const ClassObj *cls = w->cls;
+    bool topLevel = !w->parent && !(w->style & WS_CHILD);
     Aux().erase(h);
     delete Windows().Remove(h);
     ClassUseRelease(cls);
     MarkScreenDirty();
+    if (topLevel)
+        PublishTopLevelWindows();
 }
 
 // Shows or hides without WM_SHOWWINDOW. Hiding hands activation (and, unless the window
@@ -525,6 +529,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         else {
             TopLevelOrder().push_back(h);
             RaiseTopLevel(h);
+            PublishTopLevelWindows();
         }
         cs.lpCreateParams = param;
         cs.hInstance = instance;
@@ -625,6 +630,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         w->text = t ? t : "";
         if ((w->style & WS_CAPTION) == WS_CAPTION)
             RedrawFrameIfAllocated(w);
+        if (!w->parent)
+            PublishTopLevelWindows();
         return TRUE;
     }
     case WM_GETTEXT: {
@@ -663,6 +670,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     }
     case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION) {
+            DragByCaption(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        [[fallthrough]];
     case WM_SYSKEYUP:
     case WM_SYSCHAR:
     case WM_CANCELMODE: {
@@ -996,6 +1008,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     if (IsWindowReallyVisible(w))
         InvalidateTree(hwnd, true);
     MarkScreenDirty();
+    PublishTopLevelWindows();
     return old ? old : DesktopWindowHandle();
 }
 
@@ -1048,29 +1061,39 @@ HWND GetDesktopWindow() {
 }
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
-    PlatLock lock(PlatMutex());
-    ATOM atom = 0;
-    if (className && IS_INTRESOURCE(className)) {
-        atom = ATOM(uintptr_t(className));
-        if (!atom)
-            className = nullptr;
-    }
-    std::vector<HWND> &v = TopLevelOrder();
-    for (auto it = v.rbegin(); it != v.rend(); ++it) {
-        WindowObj *w = Wnd(*it);
-        if (!w || w->destroying)
-            continue;
-        if (atom) {
-            const ClassObj *c = FindWindowClass(className);
-            if (!c || c != w->cls)
+    std::string foreignClass;
+    {
+        PlatLock lock(PlatMutex());
+        ATOM atom = 0;
+        if (className && IS_INTRESOURCE(className)) {
+            atom = ATOM(uintptr_t(className));
+            if (!atom)
+                className = nullptr;
+        }
+        const ClassObj *atomClass = atom ? FindWindowClass(className) : nullptr;
+        if (atom && !atomClass)
+            return 0;
+        std::vector<HWND> &v = TopLevelOrder();
+        for (auto it = v.rbegin(); it != v.rend(); ++it) {
+            WindowObj *w = Wnd(*it);
+            if (!w || w->destroying)
                 continue;
-        } else if (className && strcasecmp(w->className.c_str(), className) != 0)
-            continue;
-        if (windowName && strcasecmp(w->text.c_str(), windowName) != 0)
-            continue;
-        return *it;
+            if (atom) {
+                if (atomClass != w->cls)
+                    continue;
+            } else if (className && strcasecmp(w->className.c_str(), className) != 0)
+                continue;
+            if (windowName && strcasecmp(w->text.c_str(), windowName) != 0)
+                continue;
+            return *it;
+        }
+        if (atom)
+            foreignClass = atomClass->name;
+        else if (className)
+            foreignClass = className;
     }
-    return 0;
+    // The desktop also holds the windows of the user's other running copies.
+    return FindForeignTopLevelWindow(className ? foreignClass.c_str() : nullptr, windowName);
 }
 
 HWND WindowFromPoint(POINT screenPt) {

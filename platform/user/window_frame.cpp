@@ -155,6 +155,16 @@ bool MenuBarStripRect(const WindowObj *w, RECT &strip) {
     return true;
 }
 
+bool CaptionStripRect(const WindowObj *w, RECT &strip) {
+    if ((w->style & WS_CAPTION) != WS_CAPTION)
+        return false;
+    int W = std::max<LONG>(w->rect.right - w->rect.left, 0);
+    int edge = (w->exStyle & WS_EX_CLIENTEDGE) ? kClientEdge : 0;
+    int frame = std::max<int>(w->clientInset.left - edge, 0);
+    strip = RECT{frame, frame, W - frame, frame + kCaption};
+    return true;
+}
+
 void RedrawMenuBarStrip(WindowObj *w) {
     RECT strip;
     if (w->surf.Empty() || !MenuBarStripRect(w, strip) || !EnsureSurface(w))

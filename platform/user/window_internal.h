@@ -107,11 +107,16 @@ void InputOnWindowHiding(HWND h, bool moveFocus);
 HWND ActiveWindowInternal();
 HWND FocusWindowInternal();
 HWND CaptureWindowInternal();
+// Moves a top-level window with the pointer until the left button is let go; the
+// caption press that starts it is at screen point start (DefWindowProc, HTCAPTION).
+void DragByCaption(HWND h, POINT start);
 
 // ---- window_frame.cpp (menu bar strip) ---------------------------------------------
 // The menu-bar strip of a window in window coordinates; false when it has none
 // (under PlatMutex).
 bool MenuBarStripRect(const WindowObj *w, RECT &strip);
+// The caption strip of a captioned window in window coordinates (under PlatMutex).
+bool CaptionStripRect(const WindowObj *w, RECT &strip);
 // Repaints the strip and its items into an allocated surface (under PlatMutex).
 void RedrawMenuBarStrip(WindowObj *w);
 

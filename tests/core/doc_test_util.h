@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/locked_block.h"
 #include "core/page_store.h"
-#include "core/record_hooks.h"
 #include "core/record_ops.h"
 #include "core/sol_list.h"
+#include "edit/edit.h"
+#include "panels/panels.h"
 #include "platform/kernel/memory.h"
 
 inline uint16_t U16At(const void *record, size_t offset) {
@@ -79,12 +81,25 @@ template <class F> void WithObject(HGLOBAL h, F f) {
     f(*o);
 }
 
-// Starts from an empty document model with no hooks and checks that the test released every
-// block it made.
+// What the document model reads of the configuration, the canvas and the text panel, back
+// to the state the program starts with.
+inline void ResetNeighbourState() {
+    std::memset(&ProgramConfig, 0, sizeof(ProgramConfig));
+    std::memset(&DocumentSettings, 0, sizeof(DocumentSettings));
+    PanelObject = 0;
+    CanvasPlacementPoint = POINT{0, 0};
+    TextPanelDrawMode = 0;
+    TextPanelAlignment = 0;
+    TextPanelAnchorX = 0;
+    TextPanelLinkRecord = nullptr;
+}
+
+// Starts from an empty document model with the neighbours' state as at start, and checks
+// that the test released every block it made.
 class DocModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetDocumentModelHooks(nullptr);
+        ResetNeighbourState();
         PageListInit(&PageStore);
         PageListInit(&PageClipboard);
         std::memset(&CurrentPage, 0, sizeof(CurrentPage));
@@ -100,7 +115,7 @@ class DocModelTest : public ::testing::Test {
         FreePageContents(&CurrentPage);
         FreePageContents(&ScratchPage);
         FreeGroupLists();
-        SetDocumentModelHooks(nullptr);
+        ResetNeighbourState();
         EXPECT_EQ(PlatLiveMemoryBlocks(), baseline_) << "memory blocks left behind";
     }
     size_t baseline_ = 0;

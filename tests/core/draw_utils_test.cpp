@@ -9,7 +9,9 @@
 #include "core/display_mode.h"
 #include "core/draw_utils.h"
 #include "core/page_store.h"
+#include "edit/edit.h"
 #include "platform/gdi/gdi.h"
+#include "render/surfaces.h"
 #include "tests/platform/headless_fixture.h"
 
 namespace {
@@ -182,4 +184,16 @@ TEST(ResetCurrentPageBackground, ForgetsThePictureAndTheAnimationName) {
     EXPECT_EQ(CurrentPage.animationPath, 0u);
     EXPECT_EQ(CurrentPage.backgroundX, 7);
     CurrentPage.backgroundX = 0;
+}
+
+TEST_F(DrawUtilsTest, ResettingThePageBackgroundFreesTheCanvasSnapshot) {
+    CanvasSnapshotBitmap = CreateBitmap(8, 8, 1, 32, nullptr);
+    ASSERT_NE(CanvasSnapshotBitmap, 0u);
+    const HBITMAP snapshot = CanvasSnapshotBitmap;
+    CanvasSnapshotValid = 1;
+    ResetCurrentPageBackground();
+    EXPECT_EQ(CanvasSnapshotBitmap, 0u);
+    EXPECT_EQ(CanvasSnapshotValid, 0);
+    BITMAP bm{};
+    EXPECT_EQ(GetObjectA(snapshot, sizeof bm, &bm), 0) << "the old snapshot is released";
 }

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/main_window.h"
 #include "core/message_table.h"
 #include "core/startup.h"
-#include "core/startup_placeholder.h"
+#include "core/tasks.h"
 #include "core/window_classes.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/handles.h"
-#include "platform/user/window_state.h"
 #include "platform/user/menu.h"
 #include "platform/user/window.h"
+#include "platform/user/window_state.h"
 #include "tests/core/program_run_fixture.h"
 
 namespace {

@@ -9,21 +9,25 @@
 #include <vector>
 
 #include "core/about_dialog.h"
+#include "core/config.h"
+#include "core/doc_file.h"
 #include "core/main_menu.h"
 #include "core/main_window.h"
 #include "core/menu_commands.h"
 #include "core/page_range_dialog.h"
 #include "core/page_store.h"
 #include "core/record_ops.h"
-#include "core/startup_placeholder.h"
+#include "core/tasks.h"
+#include "core/undo.h"
 #include "core/window_classes.h"
+#include "pages/pages.h"
 #include "platform/controls/control.h"
 #include "platform/user/dialog.h"
 #include "platform/user/display.h"
-#include "platform/user/window_state.h"
 #include "platform/user/menu.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "platform/user/window_state.h"
 #include "tests/core/program_run_fixture.h"
 
 namespace {
@@ -197,7 +201,7 @@ TEST_F(MenuDispatch, CommandsReachTheirHandlersThroughTheMainWindow) {
             SendMessageA(MainWindow, WM_COMMAND, c.id, 0);
             expected.emplace_back(c.id, c.name);
         }
-        SendMessageA(MainWindow, WM_COMMAND, 133, 0); // the grayed placeholder does nothing
+        SendMessageA(MainWindow, WM_COMMAND, 133, 0); // the grayed "None" item does nothing
         EXPECT_EQ(Calls(), expected);
         PostClose();
     });
@@ -449,6 +453,34 @@ TEST_F(PageDelete, PageCutDeletesTheRangeOfTheLastCopyWithoutAsking) {
     DeletePages();
     EXPECT_EQ(Pages(), "p1 p5");
     EXPECT_EQ(CurrentPageNumber, 1);
+}
+
+// The strip's cells 11..24 show two pages per scroll step: cell 12 at scroll 0 is page 2.
+TEST_F(PageDelete, StripMultiSelectionDeletesEachSelectedPageAndShowsTheLowest) {
+    SelectedCellNode page2 = {12, 0, nullptr};
+    SelectedCellNode page5 = {13, 1, nullptr};
+    SelectedCellNode page4 = {14, 0, &page2}; // selected out of page order
+    page2.next = &page5;
+    StripSelection = &page4;
+    CurrentPageNumber = 5;
+    DeletePages(); // no range is asked for
+    StripSelection = nullptr;
+    EXPECT_EQ(Pages(), "p1 p3");
+    EXPECT_EQ(CurrentPageNumber, 2);
+    EXPECT_STREQ(CurrentPage.background.path, "p3");
+    EXPECT_EQ(DocumentModified, 1);
+}
+
+TEST_F(PageDelete, StripMultiSelectionBeyondTheDocumentDeletesNothing) {
+    SelectedCellNode page6 = {16, 0, nullptr};
+    SelectedCellNode page1 = {11, 0, &page6};
+    StripSelection = &page1;
+    CurrentPageNumber = 3;
+    TestQueueMessageBoxAnswer(IDOK);
+    DeletePages();
+    StripSelection = nullptr;
+    EXPECT_EQ(Pages(), "p1 p2 p3 p4 p5");
+    EXPECT_EQ(CurrentPageNumber, 3);
 }
 
 } // namespace

@@ -422,6 +422,8 @@ TEST(HelpPages, ViewerGetsThePathAsOneArgumentWithoutAShell) {
 }
 
 TEST_F(MessageTableWindows, MissingHelpViewerIsReportedInAMessageBox) {
+    TempFolder dir(true);
+    WriteBytes(dir.path() / "SYS" / "HELP" / "INDEX.HTM", "<p>index</p>");
     SetHelpViewer("no-such-help-viewer-here");
     TestQueueMessageBoxAnswer(IDOK);
     ShowHelp(HH_HELP_CONTEXT, 1);
@@ -433,6 +435,35 @@ TEST_F(MessageTableWindows, MissingHelpViewerIsReportedInAMessageBox) {
     SetHelpViewer("true");
     ShowHelp(HH_DISPLAY_INDEX, 0);
     EXPECT_EQ(TestMessageBoxCount(), 1);
+}
+
+// Help that cannot be opened says why, so the user knows what to install or restore.
+TEST_F(MessageTableWindows, HelpThatCannotBeOpenedNamesTheReason) {
+    TempFolder dir(true);
+    const fs::path bin = dir.path() / "bin";
+    fs::create_directories(bin);
+    WriteBytes(bin / "xdg-open", "#!/bin/sh\nexit 0\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    struct Case {
+        const char *name;
+        const char *path; // PATH while the help is asked for
+        const char *reason;
+    } cases[] = {
+        {"viewer not installed", "/nonexistent", "xdg-utils"},
+        {"page missing", "", "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        std::string path = *c.path ? std::string(c.path) : bin.string();
+        setenv("PATH", path.c_str(), 1);
+        TestQueueMessageBoxAnswer(IDOK);
+        ShowHelp(HH_HELP_CONTEXT, 2);
+        setenv("PATH", savedPath.c_str(), 1);
+        MessageBoxRecord box = TestLastMessageBox();
+        EXPECT_NE(box.text.find("HELP002.HTM"), std::string::npos) << c.name << ": " << box.text;
+        EXPECT_NE(box.text.find(c.reason), std::string::npos) << c.name << ": " << box.text;
+    }
+    EXPECT_EQ(TestMessageBoxCount(), 2);
 }
 
 // ---------------------------------------------------------------------------------

@@ -121,7 +121,7 @@ TEST_F(PageStoreTest, ListOperationsAtHeadMiddleAndTailMoveTheCursor) {
          [](PageList *l, const PageRecord *p) { return PageListInsertBefore(l, p, -1); },
          0,
          {1, 2, 3},
-         3},
+         1},
         {"delete head",
          0,
          [](PageList *l, const PageRecord *) { return PageListDelete(l, 1); },
@@ -207,7 +207,8 @@ TEST_F(PageStoreTest, SelectingOutsideTheListRestsOnAnEnd) {
 TEST_F(PageStoreTest, AnEmptyLastPageIsNotCounted) {
     PageList list = {};
     EXPECT_EQ(PageListCount(&list), 0);
-    PageRecord blank = LabelledPage(1, false);
+    PageRecord blank;
+    InitPageRecord(&blank);
     PageListAppend(&list, &blank);
     EXPECT_EQ(PageListCount(&list), 0) << "a document whose only page is empty has 0 pages";
 
@@ -232,6 +233,116 @@ TEST_F(PageStoreTest, AnEmptyLastPageIsNotCounted) {
     FreePageContents(&blank);
     FreePageContents(&picture);
     PageListClear(&list);
+}
+
+struct TailCase {
+    const char *name;
+    std::function<void(PageRecord &)> change; // applied to the stored tail page
+    bool counts;
+};
+
+// Listed by its name rather than as a byte dump.
+void PrintTo(const TailCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class TailPageCount : public DocModelTest, public ::testing::WithParamInterface<TailCase> {};
+
+// A tail page is left out only when a save would lose nothing by it.
+TEST_P(TailPageCount, ATailPageCountsUnlessItIsStillAFreshBlankPage) {
+    const TailCase &c = GetParam();
+    Fill(&PageStore, {1});
+    PageRecord blank;
+    InitPageRecord(&blank);
+    PageListAppend(&PageStore, &blank);
+    FreePageContents(&blank);
+    {
+        LockedBlock<PageListNode> tail(PageStore.tail);
+        c.change(tail->page);
+    }
+    EXPECT_EQ(GetPageCount(), c.counts ? 2 : 1);
+}
+
+const TailCase kTailCases[] = {
+    {"FreshBlankPage", [](PageRecord &) {}, false},
+    {"PicturePathEmptiedAgain",
+     [](PageRecord &p) {
+         std::strcpy(p.background.path, "C:\\BACK\\OLD.JPG");
+         p.background.path[0] = 0;
+     },
+     false},
+    {"RunTimeSoundWordsOnly", [](PageRecord &p) { p.backgroundSound.reader = 77; }, false},
+    {"ThumbnailOnly", [](PageRecord &p) { p.thumbnail = GlobalAlloc(GHND, kThumbnailBytes); }, false},
+    {"ColourKeyedBackground",
+     [](PageRecord &p) {
+         p.background.trimMode = 2;
+         p.background.trimCode = 0x00FF0000;
+     },
+     true},
+    {"InEffect", [](PageRecord &p) { p.effects.in.code = 3; }, true},
+    {"EffectSound", [](PageRecord &p) { SetSoundSlotFileName(&p.effects.out.sound, "BELL.WAV"); }, true},
+    {"BackgroundSound",
+     [](PageRecord &p) {
+         std::strcpy(p.backgroundSoundName, "MUSIC.WAV");
+         p.backgroundSound.loaded = BackgroundSoundStart;
+     },
+     true},
+    {"PageTiming", [](PageRecord &p) { p.timing[1].mode = TimingTimer; }, true},
+    {"AnimationPath", [](PageRecord &p) { p.animationPath = MakeString("WALK.EDA"); }, true},
+    {"GridSpacing", [](PageRecord &p) { p.gridX = 20; }, true},
+    {"Object", [](PageRecord &p) { p.objectHead = NewObject(ObjectShapeA); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(PageStore, TailPageCount, ::testing::ValuesIn(kTailCases),
+                         [](const ::testing::TestParamInfo<TailCase> &info) { return info.param.name; });
+
+TEST_F(PageStoreTest, AWorkingPageWithOnlyAnEffectIsStoredBeyondTheCount) {
+    ResetDocumentToOnePage();
+    EXPECT_EQ(StorePageUnlessEmptyTail(1, &CurrentPage), 0);
+    CurrentPage.effects.in.code = 3;
+    EXPECT_EQ(StorePageUnlessEmptyTail(1, &CurrentPage), 1);
+    EXPECT_EQ(GetPageCount(), 1);
+}
+
+struct OutOfRangeCase {
+    const char *name;
+    std::function<int(PageList *, PageRecord *)> op;
+    int index; // where the cursor rests afterwards
+};
+
+// Every numbered operation addresses its page first, so a number outside the list leaves the
+// cursor on the nearest end even though the operation is refused.
+TEST_F(PageStoreTest, RefusedNumbersLeaveTheCursorOnTheNearestEnd) {
+    const OutOfRangeCase cases[] = {
+        {"delete beyond", [](PageList *l, PageRecord *) { return PageListDelete(l, 9); }, 3},
+        {"delete page 0", [](PageList *l, PageRecord *) { return PageListDelete(l, 0); }, 1},
+        {"get beyond", [](PageList *l, PageRecord *p) { return PageListGetPage(l, p, 9); }, 3},
+        {"get page -1", [](PageList *l, PageRecord *p) { return PageListGetPage(l, p, -1); }, 1},
+        {"put beyond", [](PageList *l, PageRecord *p) { return PageListPutPage(l, p, 9); }, 3},
+        {"get raw page 0", [](PageList *l, PageRecord *p) { return PageListGetPageRaw(l, p, 0); }, 1},
+        {"put raw beyond", [](PageList *l, PageRecord *p) { return PageListPutPageRaw(l, p, 9); }, 3},
+        {"insert after beyond", [](PageList *l, PageRecord *p) { return PageListInsertAfter(l, p, 9); }, 3},
+        {"insert before page -1", [](PageList *l, PageRecord *p) { return PageListInsertBefore(l, p, -1); },
+         1},
+        {"copy out from beyond", [](PageList *l, PageRecord *p) { return PageListCopyOutRange(l, p, 9, 1); },
+         3},
+        {"copy in from page 0", [](PageList *l, PageRecord *p) { return PageListCopyInRange(l, p, 0, 1); },
+         1},
+        {"object count beyond", [](PageList *l, PageRecord *) { return PageListObjectCount(l, 9); }, 3},
+        {"clipboard copy beyond", [](PageList *, PageRecord *) { return CopyPageToPageClipboard(9); }, 3},
+    };
+    for (const auto &c : cases) {
+        Fill(&PageStore, {1, 2, 3});
+        ASSERT_EQ(PageListSelect(&PageStore, 2), 1);
+        PageRecord page = LabelledPage(9);
+        EXPECT_EQ(c.op(&PageStore, &page), 0) << c.name;
+        FreePageContents(&page);
+        EXPECT_EQ(Labels(PageStore), (std::vector<int>{1, 2, 3})) << c.name;
+        EXPECT_EQ(static_cast<int>(PageStore.index), c.index) << c.name;
+        EXPECT_EQ(CurrentLabel(PageStore), c.index) << c.name;
+        PageListClear(&PageStore);
+    }
+    EXPECT_EQ(PageClipboard.count, 0u);
 }
 
 TEST_F(PageStoreTest, GettingThePageAfterTheLastMakesABlankPageAndGrowsTheList) {
@@ -318,12 +429,25 @@ TEST_F(PageStoreTest, FollowedObjectsConvertToPositionsAndBack) {
     WithObject(c, [&](ObjectRecord &o) { o.link.down.block = 9; }); // beyond the chain
     ConvertFollowedObjectRefs(head, 0);
     WithObject(a, [&](ObjectRecord &o) { EXPECT_EQ(o.link.down.block, c); });
-    WithObject(b, [&](ObjectRecord &o) { EXPECT_EQ(o.link.down.block, 2u) << "naming itself is left"; });
+    WithObject(b, [&](ObjectRecord &o) { EXPECT_EQ(o.link.down.block, b) << "naming itself"; });
     WithObject(c, [&](ObjectRecord &o) { EXPECT_EQ(o.link.down.block, 0u); });
     EXPECT_EQ(GetChainNumberOfObject(head, c), 3);
     EXPECT_EQ(GetChainNumberOfObject(head, 0), 0);
     EXPECT_EQ(GetObjectByChainNumber(head, 2), b);
     EXPECT_EQ(GetObjectByChainNumber(head, 4), 0u);
+    FreeObjectChain(head);
+}
+
+TEST_F(PageStoreTest, AnObjectFollowingItselfKeepsItsReferenceThroughASaveAndLoad) {
+    HGLOBAL a = NewObject(ObjectShapeA), b = NewObject(ObjectShapeA);
+    HGLOBAL head = LinkChain({a, b});
+    WithObject(b, [&](ObjectRecord &o) { o.link.down.block = b; });
+    ConvertFollowedObjectRefs(head, 1); // as written
+    WithObject(b, [&](ObjectRecord &o) { EXPECT_EQ(o.link.down.block, 2u); });
+    ConvertFollowedObjectRefs(head, 0); // as read back
+    WithObject(b, [&](ObjectRecord &o) { EXPECT_EQ(o.link.down.block, b); });
+    ConvertFollowedObjectRefs(head, 1); // and written again
+    WithObject(b, [&](ObjectRecord &o) { EXPECT_EQ(o.link.down.block, 2u); });
     FreeObjectChain(head);
 }
 

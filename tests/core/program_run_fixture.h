@@ -1,7 +1,8 @@
 // Fixture for tests that run the program's entry headless: a temporary program folder (a
-// message table whose entry n reads "message n", small logo pictures, a configuration file
-// so no first-run question comes), the display settings of the case, and actions scheduled
-// on the layer's driven clock that run inside the entry's own message loop.
+// message table whose entry n reads "message n", small logo pictures, a default
+// configuration file so no first-run question comes, the help contents page), the display
+// settings of the case, and actions scheduled on the layer's driven clock that run inside
+// the entry's own message loop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/folders.h"
 #include "core/startup.h"
 #include "platform/lifecycle.h"
@@ -77,13 +79,26 @@ class ProgramRunTest : public ::testing::Test {
         for (int i = 0; i < 252; i++)
             messages += "message " + std::to_string(i) + "\r\n";
         WriteTextFile(folder_ + "/SYS/SYSMSG.TXT", messages);
-        WriteTextFile(folder_ + "/SYS/KELMORA.CFG", "");
+        std::filesystem::create_directories(folder_ + "/SYS/HELP");
+        WriteTextFile(folder_ + "/SYS/HELP/HELP001.HTM", "<p>contents</p>");
         WriteTestBmp(folder_ + "/RES/PROGLOGO.BMP", kTestSplashWidth, kTestSplashHeight, kTestSplashColour);
         WriteTestBmp(folder_ + "/RES/TAVIREXLOGO.BMP", 24, 8, 0x00A000);
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldCwd_ = cwd;
         ASSERT_EQ(chdir(folder_.c_str()), 0);
+        WriteDefaultConfiguration(folder_ + "/SYS/KELMORA.CFG");
+    }
+
+    // A configuration with the defaults, its folders relative to the program folder.
+    static void WriteDefaultConfiguration(const std::string &path) {
+        BuildDefaultProgramConfig();
+        uint8_t *bytes = nullptr;
+        size_t size = 0;
+        FormatProgramConfigFile(&ProgramConfig, "", &bytes, &size);
+        WriteTextFile(path, std::string(reinterpret_cast<char *>(bytes), size));
+        FreeConfigurationSounds();
+        ClearConfigurationRecords();
     }
 
     void TearDown() override {

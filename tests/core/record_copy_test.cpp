@@ -85,19 +85,15 @@ TEST_F(RecordCopies, SoundSlotCopyOwnsItsNameAndDropsRunTimeWords) {
     EXPECT_EQ(t2.loaded, 1) << "the loaded flag is copied as it stands";
 }
 
-TEST_F(RecordCopies, FreeingASoundStopsItFirst) {
-    static int stops;
-    stops = 0;
-    DocumentModelHooks hooks = {};
-    hooks.stopSound = [](SoundRecord *slot) {
-        if (slot->fileName)
-            stops++;
-    };
-    SetDocumentModelHooks(&hooks);
+TEST_F(RecordCopies, FreeingASoundReleasesItsNameAndClearsItsLoadedFlag) {
     SoundRecord s = {};
     SetSoundSlotFileName(&s, "A.WAV");
+    ASSERT_NE(s.fileName, 0u);
     FreeSound(&s);
-    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(s.fileName, 0u);
+    EXPECT_EQ(s.loaded, 0);
+    FreeSound(&s); // a slot without a name is accepted
+    EXPECT_EQ(s.fileName, 0u);
 }
 
 TEST_F(RecordCopies, CopyingAnEffectSetTwiceSharesNoSound) {
@@ -267,14 +263,12 @@ TEST_F(RecordCopies, CopyKeepingLinksKeepsTheTargetsChainLinkAndLeaksNothing) {
 TEST_F(RecordCopies, DeletingThePanelObjectChangesNothing) {
     static HGLOBAL panel;
     panel = NewObject(ObjectShapeB);
-    DocumentModelHooks hooks = {};
-    hooks.panelObject = [] { return panel; };
-    SetDocumentModelHooks(&hooks);
+    PanelObject = panel;
     HGLOBAL h = panel;
     DeleteObjectRecord(&h);
     EXPECT_EQ(h, panel);
     WithObject(panel, [](ObjectRecord &o) { EXPECT_EQ(o.kind, ObjectShapeB); });
-    SetDocumentModelHooks(nullptr);
+    PanelObject = 0;
     DeleteObjectRecord(&h);
     EXPECT_EQ(h, 0u);
 }

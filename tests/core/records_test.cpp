@@ -1,6 +1,7 @@
 // Record layouts and the defaults every initialiser gives.
 #include <cstddef>
 
+#include "render/font_list.h"
 #include "tests/core/doc_test_util.h"
 
 namespace {
@@ -141,9 +142,7 @@ TEST_F(RecordDefaults, NewPageTakesAllThreeEffectsFromTheDocumentDefaults) {
     defaults.active.code = 12;
     defaults.out.code = 33;
     SetSoundSlotFileName(&defaults.out.sound, "OUT.WAV");
-    DocumentModelHooks hooks = {};
-    hooks.documentDefaultEffects = [] { return static_cast<const EffectSet *>(&defaults); };
-    SetDocumentModelHooks(&hooks);
+    std::memcpy(&DocumentSettings.defaultPage.effects, &defaults, sizeof(defaults));
 
     PageRecord page;
     InitPageRecord(&page);
@@ -254,6 +253,44 @@ TEST_F(RecordDefaults, CharacterFormatDefaults) {
     EXPECT_EQ(ch.format.font.lfWeight, 0x11111111) << "the rest of the font is kept";
 }
 
+TEST_F(RecordDefaults, CharacterTemplateStartsInTheFontListsFirstFaceUnlessItHasArial) {
+    const LOGFONTA savedDefault = DefaultFont;
+    const HGLOBAL savedList = FontList;
+    const int32_t savedCount = FontListCount;
+    LOGFONTA entries[2] = {};
+    std::strcpy(entries[0].lfFaceName, "Alpha Sans");
+    entries[0].lfWeight = 700;
+    entries[0].lfCharSet = 129;
+    std::strcpy(entries[1].lfFaceName, "Beta Serif");
+    FontList = GlobalAlloc(GHND, sizeof entries);
+    std::memcpy(GlobalLock(FontList), entries, sizeof entries);
+    GlobalUnlock(FontList);
+    FontListCount = 2;
+
+    const struct {
+        const char *face;
+        const char *expected;
+        bool takesTheList;
+    } cases[] = {{"", "Alpha Sans", true}, {"Courier", "Alpha Sans", true}, {"aRiAl", "aRiAl", false}};
+    for (const auto &c : cases) {
+        std::memset(&CharFormatTemplate, 0, sizeof CharFormatTemplate);
+        std::strcpy(CharFormatTemplate.format.font.lfFaceName, c.face);
+        std::strcpy(DefaultFont.lfFaceName, "Untouched");
+        InitCharFormatTemplate();
+        const LOGFONTA &font = CharFormatTemplate.format.font;
+        EXPECT_STREQ(font.lfFaceName, c.expected) << c.face;
+        EXPECT_STREQ(DefaultFont.lfFaceName, c.takesTheList ? "Alpha Sans" : "Untouched") << c.face;
+        EXPECT_EQ(font.lfWeight, c.takesTheList ? 700 : 0) << c.face;
+        EXPECT_EQ(font.lfHeight, -60) << c.face << ": the format defaults come after the face";
+        EXPECT_EQ(font.lfWidth, 30) << c.face;
+        FreeCharAttrSounds(&CharFormatTemplate);
+    }
+    FreeFontList();
+    FontList = savedList;
+    FontListCount = savedCount;
+    DefaultFont = savedDefault;
+}
+
 TEST_F(RecordDefaults, BevelImageAndColourDefaults) {
     ImageObjectParams params;
     std::memset(&params, 0x22, sizeof(params));
@@ -280,12 +317,9 @@ TEST_F(RecordDefaults, BevelImageAndColourDefaults) {
 }
 
 TEST_F(RecordDefaults, PlaySettingsComeFromTheConfigurationAndKeepUnsetBytes) {
-    static uint8_t config[kDocSettingsBytes];
-    for (size_t i = 0; i < sizeof(config); i++)
+    uint8_t *config = reinterpret_cast<uint8_t *>(&ProgramConfig.document);
+    for (size_t i = 0; i < sizeof(DocSettingsRecord); i++)
         config[i] = static_cast<uint8_t>(i * 7);
-    DocumentModelHooks hooks = {};
-    hooks.configDocSettings = [] { return static_cast<const uint8_t *>(config); };
-    SetDocumentModelHooks(&hooks);
 
     DocPlaySettings s;
     std::memset(&s, 0x5C, sizeof(s));
@@ -293,7 +327,7 @@ TEST_F(RecordDefaults, PlaySettingsComeFromTheConfigurationAndKeepUnsetBytes) {
     EXPECT_EQ(s.firstPage, 1u);
     EXPECT_EQ(s.lastPage, 1u);
     for (int i = 0; i < 3; i++)
-        EXPECT_EQ(std::memcmp(&s.defaultTiming[i], config + kDocSettingsDefaultTiming[i], 1040), 0) << i;
+        EXPECT_EQ(std::memcmp(&s.defaultTiming[i], &ProgramConfig.document.defaultPage.timing[i], 1040), 0) << i;
     EXPECT_EQ(s.playWords[0], U16At(config, 28));
     EXPECT_EQ(s.playWords[1], U16At(config, 32));
     EXPECT_EQ(s.playWords[2], U16At(config, 30));
@@ -328,15 +362,13 @@ TEST_F(RecordDefaults, NewTextObjectTakesThePlacementAndTheTextPanelSettings) {
     panelLink.up.uType = LinkGotoPage;
     panelLink.up.pageNum = 4;
     SetSoundSlotFileName(&panelLink.focus.sound, "OVER.WAV");
-    static int16_t alignment;
-    DocumentModelHooks hooks = {};
-    hooks.textObjectDefaults = [](TextObjectDefaults *d) {
-        *d = TextObjectDefaults{120, 300, 1, alignment, 77, &panelLink};
-    };
-    SetDocumentModelHooks(&hooks);
+    CanvasPlacementPoint = POINT{120, 300};
+    TextPanelDrawMode = 1;
+    TextPanelAnchorX = 77;
+    TextPanelLinkRecord = &panelLink;
 
     for (int16_t a : {int16_t(0), int16_t(2)}) {
-        alignment = a;
+        TextPanelAlignment = a;
         HGLOBAL h = CreateObjectRecord(ObjectText);
         WithObject(h, [&](ObjectRecord &o) {
             EXPECT_EQ(o.x, 120);

@@ -1,5 +1,6 @@
 // The play-sequence list, its file form and the group lists of a played page.
 #include <cstdio>
+#include <iterator>
 
 #include "tests/core/doc_test_util.h"
 
@@ -88,10 +89,12 @@ TEST_F(SolListTest, WrittenListHoldsInEffectObjectsFirstNumberedInDrawingOrder) 
     EXPECT_EQ(FindSolNodeByObject(c, list), FindSolNodeByNumber(1, list));
     EXPECT_EQ(FindSolNodeByObject(c, 0), 0u);
     EXPECT_EQ(SolObjectAt(4, list), 0u);
-    // A count that does not match the list writes nothing.
-    bytes = WriteToBytes(2, list, &result);
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(bytes.empty());
+    // A count that does not match the list still gives a file whose count is its entries'.
+    for (uint32_t wrong : {2u, 4u, 0xFFFFFFFFu}) {
+        result = 0;
+        EXPECT_EQ(WriteToBytes(wrong, list, &result), Bytes({3, 1, 2, 1, 3, 0, 1})) << wrong;
+        EXPECT_EQ(result, 1) << wrong;
+    }
     FreeSolNodes(list);
 }
 
@@ -102,8 +105,8 @@ TEST_F(SolListTest, ReadListGivesChainOrderResolvesFollowedObjectsAndFillsGroups
     FreeSolNodes(written);
 
     FILE *f = fmemopen(bytes.data(), bytes.size(), "rb");
-    HGLOBAL list = 0;
-    ASSERT_EQ(ReadSolList(f, &list), 1);
+    HGLOBAL list = ReadSolList(f);
+    ASSERT_NE(list, 0u);
     EXPECT_EQ(ftell(f), static_cast<long>(bytes.size()));
     fclose(f);
     // The object stream fills the handles in list order.
@@ -145,8 +148,8 @@ TEST_F(SolListTest, ListReadBackWritesTheSameBytes) {
     std::vector<uint8_t> first = WriteToBytes(3, written, &result);
     FreeSolNodes(written);
     FILE *f = fmemopen(first.data(), first.size(), "rb");
-    HGLOBAL list = 0;
-    ASSERT_EQ(ReadSolList(f, &list), 1);
+    HGLOBAL list = ReadSolList(f);
+    ASSERT_NE(list, 0u);
     fclose(f);
     std::vector<uint8_t> second = WriteToBytes(3, list, &result);
     EXPECT_EQ(result, 1);
@@ -155,9 +158,8 @@ TEST_F(SolListTest, ListReadBackWritesTheSameBytes) {
 
     std::vector<uint8_t> empty = Bytes({0});
     f = fmemopen(empty.data(), empty.size(), "rb");
-    list = 999;
-    EXPECT_EQ(ReadSolList(f, &list), 1);
-    EXPECT_EQ(list, 0u);
+    EXPECT_EQ(ReadSolList(f), 0u);
+    EXPECT_EQ(ftell(f), 4) << "an empty list is read, not refused";
     fclose(f);
 }
 
@@ -190,9 +192,7 @@ TEST_F(SolListTest, DamagedListsAreRefusedWithNothingChanged) {
         ASSERT_NE(f, nullptr);
         fseek(f, 4, SEEK_SET);
         size_t blocks = PlatLiveMemoryBlocks();
-        HGLOBAL list = 777;
-        EXPECT_EQ(ReadSolList(f, &list), 0) << c.what;
-        EXPECT_EQ(list, 777u) << c.what;
+        EXPECT_EQ(ReadSolList(f), 0u) << c.what;
         EXPECT_EQ(ftell(f), 4) << c.what;
         EXPECT_EQ(PlatLiveMemoryBlocks(), blocks) << c.what;
         fclose(f);
@@ -203,9 +203,16 @@ TEST_F(SolListTest, GroupNumbersOfMasks) {
     const struct {
         uint16_t mask;
         int group;
-    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {4, 2}, {0x400, 10}, {6, 1}, {3, 0}, {0x7FF, 0}, {0x600, 9}};
+    } cases[] = {{0, 0},     {1, 0},     {2, 1},     {4, 2},      {0x400, 10}, {6, 1},      {3, 0},
+                 {0x7FF, 0}, {0x600, 9}, {0x800, 0}, {0x8000, 0}, {0xF800, 0}, {0x0C00, 10}};
     for (const auto &c : cases)
         EXPECT_EQ(GroupNumberOfMask(c.mask), c.group) << c.mask;
+    // Every mask names one of the group lists or none, so callers may index them directly.
+    for (uint32_t mask = 0; mask <= 0xFFFF; mask++) {
+        const int g = GroupNumberOfMask(static_cast<uint16_t>(mask));
+        ASSERT_GE(g, 0) << mask;
+        ASSERT_LT(g, static_cast<int>(std::size(GroupLists))) << mask;
+    }
     // Masks beyond group 10 name no list.
     ClearGroupLists();
     AddToGroupList(0x800, a);

@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/main_window.h"
+#include "core/page_store.h"
 #include "core/resource_bitmaps.h"
 #include "core/startup.h"
-#include "platform/user/display.h"
 #include "platform/gdi/gdi.h"
-#include "platform/user/window_state.h"
+#include "platform/settings.h"
+#include "platform/user/dialog.h"
+#include "platform/user/display.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "platform/user/window_state.h"
 #include "tests/core/program_run_fixture.h"
+#include "tests/platform/user/window_list_util.h"
 
 namespace {
 
@@ -64,6 +69,78 @@ TEST_F(Startup, SecondInstanceLeavesWithZeroAndLeavesTheFirstAlone) {
     EXPECT_EQ(FindWindowA("Tavirex", nullptr), first);
     DestroyWindow(first);
     UnregisterClassA("Tavirex", PlatInstance());
+}
+
+// The running copy is another process: its main window is in the user's runtime folder.
+TEST_F(Startup, CopyRunningInAnotherProcessMakesTheSecondLeaveAndACrashedOneDoesNot) {
+    Start();
+    TestResetDialogHooks();
+    const std::string folder = plat::Settings().runtimeDir;
+    int live = winlist::LiveOtherProcess();
+    ASSERT_TRUE(
+        winlist::WriteList(folder, live, plat::ProcessStartStamp(live), {{"Tavirex", "Orvane Tavirex"}}));
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_FALSE(IsWindow(Main())) << "no window of our own was made";
+    EXPECT_EQ(TestMessageBoxCount(), 0);
+    std::remove(winlist::ListPath(folder, live).c_str());
+
+    int crashed = winlist::EndedProcess();
+    ASSERT_TRUE(
+        winlist::WriteList(folder, crashed, plat::ProcessStartStamp(live), {{"Tavirex", "Orvane Tavirex"}}));
+    bool sawWindow = false;
+    At(2500, [&] {
+        sawWindow = Main() != 0;
+        PostClose();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(sawWindow);
+    EXPECT_FALSE(winlist::ListExists(folder, crashed));
+}
+
+TEST_F(Startup, UnreadableMessageTableIsReportedInPlainWordsAndStartGoesOn) {
+    struct Case {
+        const char *name;
+        bool remove; // else emptied
+        const char *reason;
+    } cases[] = {
+        {"missing", true, "No such file or directory"},
+        {"empty", false, "holds no messages"},
+    };
+    for (const Case &c : cases) {
+        if (c.remove)
+            std::filesystem::remove(folder_ + "/SYS/SYSMSG.TXT");
+        else
+            WriteTextFile(folder_ + "/SYS/SYSMSG.TXT", "");
+        Start();
+        TestResetDialogHooks();
+        TestQueueMessageBoxAnswer(IDOK);
+        MessageBoxRecord report;
+        bool started = false;
+        At(2500, [&] {
+            report = TestLastMessageBox();
+            started = IsWindowVisible(Main()) && IsWindowVisible(EditCanvasWindow);
+            PostClose();
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunProgram(), 0) << c.name;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(started) << c.name;
+        EXPECT_NE(report.text.find("SYSMSG.TXT"), std::string::npos) << c.name << ": " << report.text;
+        EXPECT_NE(report.text.find(c.reason), std::string::npos) << c.name << ": " << report.text;
+        EXPECT_EQ(report.caption, "Orvane Tavirex") << c.name;
+        EXPECT_NE(said.find(report.text), std::string::npos) << c.name << ": " << said;
+        TestStop();
+    }
+    // With the table in place nothing is said.
+    std::string messages;
+    for (int i = 0; i < 252; i++)
+        messages += "message " + std::to_string(i) + "\r\n";
+    WriteTextFile(folder_ + "/SYS/SYSMSG.TXT", messages);
+    Start();
+    TestResetDialogHooks();
+    At(2500, [] { PostClose(); });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(TestMessageBoxCount(), 0);
 }
 
 TEST_F(Startup, DisplayNarrowerThan640EndsWithItsMessageAndMinusOne) {
@@ -135,6 +212,20 @@ TEST_F(Startup, SplashEndsAtAReleaseOrAfterOneSecond) {
     Start(); // the fixture stops what it started
 }
 
+TEST_F(Startup, WhatTheSplashCoveredIsRepaintedWhenTheBarsAppear) {
+    Start();
+    COLORREF atLogo = CLR_INVALID;
+    At(2500, [&] {
+        // The main window's own pixels, wherever its children sit over them.
+        HDC dc = GetDC(Main());
+        atLogo = GetPixel(dc, 1016 / 2, 722 / 2);
+        ReleaseDC(Main(), dc);
+        PostClose();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(atLogo, RGB(0, 0, 0)); // the class background, no longer the logo
+}
+
 TEST_F(Startup, SplashKeepsACloseAndAQuitThatArriveDuringItsWait) {
     struct Case {
         const char *what;
@@ -174,12 +265,49 @@ TEST_F(Startup, FirstRunWithoutConfigurationOffersThePreferences) {
     EXPECT_EQ(box.flags & MB_TYPEMASK, UINT(MB_YESNO));
 }
 
+TEST_F(Startup, FirstStartWritesTheConfigurationAndPlayResolutionAndOpensPreferencesOnYes) {
+    std::remove((folder_ + "/SYS/KELMORA.CFG").c_str());
+    Start();
+    TestResetDialogHooks();
+    TestQueueMessageBoxAnswer(IDYES);
+    bool preferencesShown = false;
+    TestQueueDialogAnswer("DLG_SETPROGCONFIG", -5, [&](HWND dlg) {
+        preferencesShown = true;
+        SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+    });
+    At(3000, [] { PostClose(); });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(preferencesShown);
+    EXPECT_EQ(std::filesystem::file_size(folder_ + "/SYS/KELMORA.CFG"), 256u + 6248u + 256u);
+    EXPECT_EQ(std::filesystem::file_size(folder_ + "/SYS/System.PSI"), 572u);
+    EXPECT_EQ(std::filesystem::file_size(folder_ + "/SYS/RCNT.LST"), 1024u);
+}
+
 TEST_F(Startup, WithAConfigurationNoQuestionIsAsked) {
     Start();
     TestResetDialogHooks();
     At(3000, [] { PostClose(); });
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(TestMessageBoxCount(), 0);
+}
+
+TEST_F(Startup, AFreshStartLeavesTheDocumentUnmodified) {
+    Start();
+    PageModified = 0;
+    DocumentModified = 0;
+    bool checked = false;
+    At(2500, [&] {
+        checked = true;
+        EXPECT_EQ(PageModified, 0) << "the next paint would store the page";
+        EXPECT_EQ(DocumentModified, 0);
+        // The radio groups still start at their first items.
+        EXPECT_EQ(ViewGridMode, 0);
+        EXPECT_EQ(AlignmentLineMode, 0);
+        EXPECT_EQ(SelectObjectTypeMode, 0);
+        PostClose();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(checked);
 }
 
 // ---- Transition timing table ----------------------------------------------------------------
@@ -381,6 +509,11 @@ TEST_F(ResourcePictures, FilesThatAreNotUncompressed24BitPicturesAreRefused) {
         {"huge height", [](std::vector<uint8_t> &b) { b[25] = 0x40; }},
         {"pixels past the end", [](std::vector<uint8_t> &b) { b[10] = 200; }},
         {"header only", [](std::vector<uint8_t> &b) { b.resize(20); }},
+        {"information size wrapping past the pixels",
+         [](std::vector<uint8_t> &b) {
+             b[14] = 0xF8; // 14 + 0xFFFFFFF8 is 6 in 32 bits
+             b[15] = b[16] = b[17] = 0xFF;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "core/locked_block.h"
-#include "core/startup_placeholder.h"
+#include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"
+#include "playout/playout.h"
 #include "render/chain_walkers.h"
 #include "render/object_renderer.h"
 #include "render/surfaces.h"
@@ -309,6 +310,19 @@ TEST_F(ChainWalkersTest, OutEffectRunnersGoHeadFirstAndHonourTheStop) {
             expected += std::string("hide:") + *p + "@10,10,10x10 ";
         EXPECT_EQ(g_log, expected) << c.runner << " " << c.start << " " << c.include;
     }
+}
+
+TEST_F(ChainWalkersTest, OutEffectRunnersDrawNothingForANullList) {
+    HGLOBAL head = MakeChain({{'A', 0, 5, 1, 0}, {'B', 3, 5, 1, 0}, {'C', 0, 5, 1, 0}});
+    PlayingFlag = 1;
+    RunOutEffectsUntil(dc_, nullptr, 0, head, 0, 1);
+    RunAllObjectOutEffects(dc_, nullptr, 0, head);
+    RunInOutObjectsOutEffects(dc_, nullptr, 0, head);
+    RunOutOnlyObjectsOutEffects(dc_, nullptr, 0, head);
+    RunObjectOutEffect(dc_, nullptr, 0, head);
+    EXPECT_EQ(g_log, "");
+    for (char name : {'A', 'B', 'C'})
+        EXPECT_FALSE(FlagsOf(name) & ObjectHidden) << name;
 }
 
 TEST_F(ChainWalkersTest, LeavingInPlayHidesTheObjectAndRecomposesTheRest) {

@@ -2,6 +2,7 @@
 // dilation, shadow styles, mirroring and the placement of the layers in the cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -244,14 +245,22 @@ TEST(CharLayers, MirrorFlipsRowsColumnsOrBoth) {
         {1, {4, 5, 6, 1, 2, 3}}, {2, {3, 2, 1, 6, 5, 4}}, {3, {6, 5, 4, 3, 2, 1}}, {0, {1, 2, 3, 4, 5, 6}}};
     for (const Case &c : cases) {
         std::vector<uint8_t> dst(6, 0);
-        render::MirrorPixels(src.data(), dst.data(), 3, 2, 1, c.mirror);
+        render::MirrorPixels(src.data(), dst.data(), 3, 3, 2, 1, c.mirror);
         EXPECT_EQ(dst, c.expected) << c.mirror;
     }
     // Pixels move whole: 2 x 1 pixels of 3 bytes.
     const std::vector<uint8_t> wide = {1, 2, 3, 4, 5, 6};
     std::vector<uint8_t> dst(6, 0);
-    render::MirrorPixels(wide.data(), dst.data(), 2, 1, 3, 2);
+    render::MirrorPixels(wide.data(), dst.data(), 2, 2, 1, 3, 2);
     EXPECT_EQ(dst, (std::vector<uint8_t>{4, 5, 6, 1, 2, 3}));
+}
+
+TEST(CharLayers, MirrorReversesTheCellWidthAndLeavesThePaddingInPlace) {
+    // 3 pixels of cell and 1 of padding a row: 1 2 3 | 9 / 4 5 6 | 8.
+    const std::vector<uint8_t> src = {1, 2, 3, 9, 4, 5, 6, 8};
+    std::vector<uint8_t> dst(8, 0);
+    render::MirrorPixels(src.data(), dst.data(), 3, 4, 2, 1, 3);
+    EXPECT_EQ(dst, (std::vector<uint8_t>{6, 5, 4, 8, 3, 2, 1, 9}));
 }
 
 // ---- Whole cells -------------------------------------------------------------------------------
@@ -416,14 +425,39 @@ TEST_F(CharCellTest, TopBottomMirrorFlipsTheLayersButNotTheBackground) {
     ExpectCell({".....", "R...."});
 }
 
-TEST_F(CharCellTest, LeftRightMirrorOnA24BitOddCellUsesThePaddedWidth) {
+TEST_F(CharCellTest, LeftRightMirrorOnA24BitOddCellMirrorsOverTheCellWidth) {
     MakeBackground(24);
     GlyphWithBlockAt(1);
     Layout(0, 0, 0); // CW = 5, padded to 6
     EngineCharRecord.format.formatWords[8] = 4 | 2;
     Compose();
-    // Over CW the face would land in column 3; over the padded width it lands in column 4.
-    ExpectCell({"....R", "....."});
+    ExpectCell({"...R.", "....."});
+}
+
+TEST_F(CharCellTest, MirroredCharacterHasTheSameInkAt24And32Bits) {
+    // The block in the glyph's first column mirrors to the cell's last one, next to the
+    // padding column of an odd 24-bit cell.
+    std::vector<uint32_t> cells[2];
+    const int depths[2] = {32, 24};
+    for (int i = 0; i < 2; ++i) {
+        if (background) {
+            SelectObject(backgroundDc, oldBitmap);
+            DeleteObject(background);
+            DeleteDC(backgroundDc);
+            background = 0;
+        }
+        MakeBackground(depths[i]);
+        GlyphWithBlockAt(0);
+        Layout(0, 0, 0);
+        ASSERT_EQ(EngineCharLayout.CW % 2, 1);
+        EngineCharRecord.format.formatWords[8] = 4 | 2;
+        Compose();
+        for (int y = 0; y < EngineCharLayout.CH; ++y)
+            for (int x = 0; x < EngineCharLayout.CW; ++x)
+                cells[i].push_back(Pixel(x, y));
+    }
+    EXPECT_EQ(cells[1], cells[0]);
+    EXPECT_NE(std::count(cells[0].begin(), cells[0].end(), kRed), 0);
 }
 
 TEST_F(CharCellTest, EdgeRingSurroundsTheFaceAndTheShadowFollowsTheDilation) {
@@ -457,7 +491,8 @@ TEST_F(CharCellTest, BevelWidthBuildsTheShadeOfTheSmoothedCoverage) {
     };
     const Case cases[] = {
         {1, {56, 85, 85, 56, 0, 0, 0, 0, 0, 0}},
-        {0, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9}}, // no bevel: the shade buffer is not touched
+        {0, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},  // no bevel: the shade buffer is not touched
+        {-3, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9}}, // negative: no bevel either
     };
     MakeBackground(32);
     for (const Case &c : cases) {
@@ -471,6 +506,18 @@ TEST_F(CharCellTest, BevelWidthBuildsTheShadeOfTheSmoothedCoverage) {
             shade[i] = 9;
         Compose();
         EXPECT_EQ(std::vector<int32_t>(shade, shade + 10), c.shade) << c.bevelWidth;
+    }
+}
+
+TEST_F(CharCellTest, NegativeBevelWidthDrawsThePlainFace) {
+    MakeBackground(32);
+    GlyphWithBlockAt(0);
+    Layout(0, 0, 0);
+    for (int16_t style : {0, 1, 2}) {
+        EngineCharRecord.format.formatWords[6] = static_cast<uint16_t>(style);
+        EngineCharRecord.format.formatWords[7] = static_cast<uint16_t>(int16_t{-2});
+        Compose();
+        EXPECT_EQ(Pixel(0, 0), kRed) << "bevel style " << style;
     }
 }
 

@@ -2,6 +2,8 @@
 // every reading so the calibration sees a known time.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/user/clock.h"
 #include "platform/user/message.h"
 #include "platform/testing/testing.h"
@@ -37,6 +39,11 @@ struct CalibrationCase {
     int32_t sleepOffset;
 };
 
+// Listed by what it measures rather than as a byte dump.
+void PrintTo(const CalibrationCase &c, std::ostream *os) {
+    *os << c.measured << " ms";
+}
+
 class CalibrationTableTest : public DelayTest, public ::testing::WithParamInterface<CalibrationCase> {};
 
 TEST_P(CalibrationTableTest, SetsRoundSizeAndSleepOffset) {
@@ -51,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CalibrationTableTest,
                          ::testing::Values(CalibrationCase{160, 100, -290}, CalibrationCase{450, 35, 0},
                                            CalibrationCase{900, 17, 450},
                                            // Within one tick counts as one millisecond.
-                                           CalibrationCase{0, 16000, -449}));
+                                           CalibrationCase{0, 16000, -449}),
+                         [](const ::testing::TestParamInfo<CalibrationCase> &info) {
+                             return "Measured" + std::to_string(info.param.measured) + "Ms";
+                         });
 
 TEST_F(DelayTest, CalibrationRunsItsWork) {
     Start();
@@ -108,9 +118,15 @@ TEST_F(DelayTest, WaitTicksIgnoresZeroAndNegative) {
 }
 
 struct WaitCase {
+    const char *name;
     DWORD clockStart;
     int ms;
 };
+
+// Listed by its name rather than as a byte dump.
+void PrintTo(const WaitCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class WaitTicksTest : public DelayTest, public ::testing::WithParamInterface<WaitCase> {};
 
@@ -126,7 +142,9 @@ TEST_P(WaitTicksTest, WaitsTheWholeTimeEvenAcrossTheWrap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WaitTicksTest,
-                         ::testing::Values(WaitCase{1000, 100}, WaitCase{0xFFFFFFC0u, 100},
-                                           WaitCase{0xFFFFFFFFu, 40}));
+                         ::testing::Values(WaitCase{"Plain", 1000, 100},
+                                           WaitCase{"AcrossTheWrap", 0xFFFFFFC0u, 100},
+                                           WaitCase{"FromTheLastTick", 0xFFFFFFFFu, 40}),
+                         [](const ::testing::TestParamInfo<WaitCase> &info) { return info.param.name; });
 
 } // namespace

@@ -2,11 +2,13 @@
 // which objects the list lets through.
 #include <gtest/gtest.h>
 
-#include "core/startup_placeholder.h"
+#include "edit/edit.h"
+#include "platform/platform.h"
 #include "platform/user/dialog.h"
 #include "platform/user/msgbox.h"
-#include "platform/platform.h"
+#include "playout/playout.h"
 #include "render/surfaces.h"
+#include "tests/case_names.h"
 #include "tests/platform/headless_fixture.h"
 
 namespace {
@@ -76,29 +78,41 @@ TEST_F(DirtyRectTest, WhilePlayingOnlyInvalidatesAsPassed) {
     EXPECT_TRUE(SameRect(UpdateArea(), r));
 }
 
-TEST_F(DirtyRectTest, FullListKeeps999AndReportsEveryFurtherRectangle) {
+TEST_F(DirtyRectTest, FullListReportsOnceAndDrawsEverythingUntilReset) {
     for (int i = 0; i < 999; ++i) {
         RECT r{i, 0, i + 1, 1};
         AddDirtyRect(canvas, &r, 0);
     }
     EXPECT_EQ(DirtyRects.count, 999);
     EXPECT_EQ(TestMessageBoxCount(), 0);
+    RECT far{600, 400, 610, 410};
+    EXPECT_EQ(IsInDirtyArea(&far), 0) << "999 entries still cull";
 
     TestQueueMessageBoxAnswer(IDOK);
     RECT thousandth{0, 50, 10, 60};
     AddDirtyRect(canvas, &thousandth, 0);
-    EXPECT_EQ(DirtyRects.count, 999);
+    EXPECT_EQ(DirtyRects.count, kDirtyRectCapacity);
     EXPECT_EQ(TestMessageBoxCount(), 1);
     EXPECT_EQ(TestLastMessageBox().owner, canvas);
     EXPECT_TRUE(SameRect(DirtyRects.rects[999], RECT{0, 50, 11, 61}));
+    EXPECT_EQ(IsInDirtyArea(&far), 1) << "a full list culls nothing";
 
-    TestQueueMessageBoxAnswer(IDOK);
+    ValidateRect(canvas, nullptr);
+    TestQueueMessageBoxAnswer(IDOK); // answers a box that must not come, rather than wait
     RECT next{0, 70, 10, 80};
     AddDirtyRect(canvas, &next, 0);
-    EXPECT_EQ(DirtyRects.count, 999);
-    EXPECT_EQ(TestMessageBoxCount(), 2);
-    EXPECT_TRUE(SameRect(DirtyRects.rects[999], RECT{0, 70, 11, 81})) << "the last entry is overwritten";
-    EXPECT_TRUE(SameRect(DirtyRects.rects[998], RECT{998, 0, 1000, 2}));
+    EXPECT_EQ(TestMessageBoxCount(), 1) << "one message per fill";
+    EXPECT_TRUE(SameRect(DirtyRects.rects[999], RECT{0, 50, 11, 61})) << "no entry is overwritten";
+    EXPECT_TRUE(SameRect(UpdateArea(), RECT{0, 70, 11, 81})) << "the area is still repainted";
+    EXPECT_EQ(IsInDirtyArea(&far), 1);
+
+    ResetDirtyRects();
+    TestQueueMessageBoxAnswer(IDOK);
+    for (int i = 0; i < 1000; ++i) {
+        RECT r{i, 5, i + 1, 6};
+        AddDirtyRect(canvas, &r, 0);
+    }
+    EXPECT_EQ(TestMessageBoxCount(), 2) << "the next fill reports again";
 }
 
 TEST_F(DirtyRectTest, AddBeforeFirstResetStaysInsideTheList) {
@@ -106,8 +120,9 @@ TEST_F(DirtyRectTest, AddBeforeFirstResetStaysInsideTheList) {
     TestQueueMessageBoxAnswer(IDOK);
     RECT r{1, 2, 3, 4};
     AddDirtyRect(canvas, &r, 0);
-    EXPECT_EQ(DirtyRects.count, 999);
-    EXPECT_TRUE(SameRect(DirtyRects.rects[999], RECT{1, 2, 4, 5}));
+    EXPECT_EQ(DirtyRects.count, kDirtyRectCapacity);
+    EXPECT_EQ(TestMessageBoxCount(), 0);
+    EXPECT_TRUE(SameRect(UpdateArea(), RECT{1, 2, 4, 5}));
 }
 
 struct CullCase {
@@ -118,6 +133,11 @@ struct CullCase {
     RECT object;
     int drawn;
 };
+
+// Listed by its name rather than as a byte dump.
+void PrintTo(const CullCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class DirtyCullTest : public ::testing::TestWithParam<CullCase> {};
 
@@ -142,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CullCase{"full redraw draws all", 2, 1, 0, {50, 50, 60, 60}, 1},
                       CullCase{"playing draws all", 2, 0, 1, {50, 50, 60, 60}, 1},
                       CullCase{"999 entries still cull", 999, 0, 0, {50, 50, 60, 60}, 0},
-                      CullCase{"1000 entries draw all", 1000, 0, 0, {50, 50, 60, 60}, 1}));
+                      CullCase{"1000 entries draw all", 1000, 0, 0, {50, 50, 60, 60}, 1}),
+    [](const ::testing::TestParamInfo<CullCase> &info) { return CaseName(info.param.what); });
 
 TEST(OffscreenSurfaceTest, OddWidthGivesEvenSurfacesAndFreeClearsThem) {
     TestStartHeadless();

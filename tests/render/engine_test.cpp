@@ -89,6 +89,11 @@ struct BufferFailure {
     const char *name;
 };
 
+// Listed by its name rather than as a byte dump.
+void PrintTo(const BufferFailure &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class EngineBufferFailureTest : public EngineStartTest,
                                 public ::testing::WithParamInterface<BufferFailure> {};
 
@@ -111,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BufferFailure{0, 10, "VrnMemGlobal"}, BufferFailure{1, 11, "VrnMemFont"},
                       BufferFailure{2, 12, "VrnMemEdge"}, BufferFailure{3, 13, "VrnMemResult"},
                       BufferFailure{4, 133, "VrnMemTemp"}, BufferFailure{5, 14, "VrnMemAnti"},
-                      BufferFailure{6, 142, "VrnMemAntiBevel"}));
+                      BufferFailure{6, 142, "VrnMemAntiBevel"}),
+    [](const ::testing::TestParamInfo<BufferFailure> &info) {
+        return std::string("NoRoomFor") + info.param.name;
+    });
 
 TEST(GlyphMatrixTest, FixedPointIsTruncatedSixteenSixteen) {
     SetGlyphMatrix(1.5, -0.25, 2.00001, -3.75);

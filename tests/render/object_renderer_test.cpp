@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "core/display_mode.h"
+#include "core/image_file.h"
 #include "core/locked_block.h"
-#include "core/startup_placeholder.h"
+#include "edit/edit.h"
+#include "effects/effects.h"
+#include "media/media.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"
+#include "playout/playout.h"
 #include "render/object_renderer.h"
 #include "render/surfaces.h"
 #include "tests/platform/headless_fixture.h"

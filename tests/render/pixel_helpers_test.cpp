@@ -73,10 +73,16 @@ TEST_F(PixelHelperTest, WriteBackOfOnePixelWidthStaysInsideThePixels) {
 }
 
 struct OffsetCase {
+    const char *name;
     uint32_t pixel;
     int top, red, green, blue, common;
     uint32_t result;
 };
+
+// Listed by its name rather than as a byte dump.
+void PrintTo(const OffsetCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class OffsetChannelsTest : public ::testing::TestWithParam<OffsetCase> {};
 
@@ -89,11 +95,13 @@ TEST_P(OffsetChannelsTest, ClampsEachChannel) {
     EXPECT_EQ((uint32_t)(out[0] | out[1] << 8 | out[2] << 16), c.result & 0xFFFFFF);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OffsetChannelsTest,
-                         ::testing::Values(OffsetCase{0x00FF0010, 0, 10, 0, -20, 0, 0x00FF0000},
-                                           OffsetCase{0x80102030, 5, 1, 2, 3, 10, 0x8F1B2C3D},
-                                           OffsetCase{0xFF808080, 1, 0, 0, 0, -200, 0x38000000},
-                                           OffsetCase{0x00000000, -1, 300, -1, 0, 0, 0x00FF0000}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, OffsetChannelsTest,
+    ::testing::Values(OffsetCase{"RedAndBlueClampAtBothEnds", 0x00FF0010, 0, 10, 0, -20, 0, 0x00FF0000},
+                      OffsetCase{"CommonOffsetAddsToEveryByte", 0x80102030, 5, 1, 2, 3, 10, 0x8F1B2C3D},
+                      OffsetCase{"LargeNegativeCommonOffset", 0xFF808080, 1, 0, 0, 0, -200, 0x38000000},
+                      OffsetCase{"OffsetsPastTheRangeClamp", 0x00000000, -1, 300, -1, 0, 0, 0x00FF0000}),
+    [](const ::testing::TestParamInfo<OffsetCase> &info) { return info.param.name; });
 
 // Columns and rows of the bitmap that hold dark pixels.
 RECT InkBounds(HDC dc, int w, int h) {

@@ -397,6 +397,8 @@ TEST(PlatMain, EntryRunsInTheProgramFolderAndItsResultIsReturned) {
     plat::LoadSettingsOnce();
     plat::Settings() = plat::PlatSettings{};
     plat::Settings().programDir = dir;
+    plat::Settings().headless = true;
+    plat::Settings().runtimeDir = dir;
     char arg0[] = "Tavirex", arg1[] = "-x", arg2[] = "two words";
     char *argv[] = {arg0, arg1, arg2, nullptr};
     int result = PlatMain(3, argv, RecordingEntry);
@@ -461,6 +463,10 @@ TEST(PlatMain, ExitAfterHookClosesTheMainWindow) {
     plat::Settings() = plat::PlatSettings{};
     plat::Settings().programDir = "/tmp";
     plat::Settings().exitAfterMs = 200;
+    plat::Settings().headless = true;
+    std::string runtime = MakeTempDir();
+    ASSERT_FALSE(runtime.empty());
+    plat::Settings().runtimeDir = runtime;
     plat::ClockSetDriven(true, 1000);
     // If the hook never fires, a watchdog ends the loop so the test fails instead of hanging.
     std::mutex m;
@@ -484,4 +490,69 @@ TEST(PlatMain, ExitAfterHookClosesTheMainWindow) {
     plat::ClockSetDriven(false);
     plat::Settings() = plat::PlatSettings{};
     UnregisterClassA("ExitAfterMain", PlatInstance());
+    rmdir(runtime.c_str());
+}
+
+namespace {
+
+bool g_entryRan = false;
+
+int MarkingEntry(HINSTANCE, HINSTANCE, LPSTR, int) {
+    g_entryRan = true;
+    return 0;
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+struct EnvOverride {
+    std::string name;
+    bool had = false;
+    std::string old;
+    EnvOverride(const char *n, const char *value) : name(n) {
+        if (const char *v = getenv(n)) {
+            had = true;
+            old = v;
+        }
+        if (value)
+            setenv(n, value, 1);
+        else
+            unsetenv(n);
+    }
+    ~EnvOverride() {
+        if (had)
+            setenv(name.c_str(), old.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+};
+
+} // namespace
+
+TEST(PlatMain, WithoutADisplayTheProgramSaysSoAndFailsUnlessHeadlessIsAsked) {
+    CwdRestorer restore;
+    EnvOverride display("DISPLAY", nullptr);
+    EnvOverride wayland("WAYLAND_DISPLAY", nullptr);
+    EnvOverride driver("SDL_VIDEODRIVER", nullptr);
+    plat::LoadSettingsOnce();
+    plat::Settings() = plat::PlatSettings{};
+    plat::Settings().programDir = "/tmp";
+    g_entryRan = false;
+    testing::internal::CaptureStderr();
+    int result = PlatMain(0, nullptr, MarkingEntry);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(result, 0);
+    EXPECT_FALSE(g_entryRan);
+    EXPECT_NE(said.find("needs a display"), std::string::npos) << said;
+    EXPECT_NE(said.find("xvfb-run"), std::string::npos) << said;
+    EXPECT_NE(said.find("TAVIREX_HEADLESS=1"), std::string::npos) << said;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+
+    // Asked for, headless running starts quietly.
+    plat::Settings().headless = true;
+    testing::internal::CaptureStderr();
+    result = PlatMain(0, nullptr, MarkingEntry);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(g_entryRan);
+    EXPECT_EQ(said, "");
+    plat::Settings() = plat::PlatSettings{};
 }

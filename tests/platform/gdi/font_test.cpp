@@ -2,10 +2,12 @@
 //
 // Fonts are made by the face "Liberation Sans" so the results do not depend on matching,
 // except where matching itself is tested.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -519,6 +521,22 @@ TEST_F(FontTest, GlyphsFromTwoThreadsMatchOneThread) {
     t2.join();
     EXPECT_TRUE(a);
     EXPECT_TRUE(b);
+}
+
+TEST_F(FontTest, ExitLeavesFontconfigToOtherLibrariesThatStillHoldIt) {
+    // A fresh process, so the font list starts fontconfig in the child itself.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                FontDc f(Lf("Liberation Sans", -20));
+                EXPECT_NE(GetGlyph(f.dc, 'A').ret, GDI_ERROR);
+            }
+            // As a drawing library in the same process would: its share outlives our exit.
+            FcConfigReference(nullptr);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FontTest, BadInputGivesFailureValues) {

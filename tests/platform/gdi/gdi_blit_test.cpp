@@ -2,8 +2,10 @@
 // clipping, and the 24/32-bit pixel layouts.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 
+#include "tests/case_names.h"
 #include "tests/platform/gdi/gdi_test_util.h"
 
 namespace {
@@ -68,7 +70,11 @@ TEST_P(RopDepths, StretchBltAppliesTheSameRops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, RopDepths,
-                         ::testing::Combine(::testing::Values(24, 32), ::testing::Values(24, 32)));
+                         ::testing::Combine(::testing::Values(24, 32), ::testing::Values(24, 32)),
+                         [](const auto &info) {
+                             return "Into" + std::to_string(std::get<0>(info.param)) + "From" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(Blit, CopyKeepsTheFourthByteAndTwentyFourBitSourcesWriteZero) {
     MemDc a(3, 1, 32), b(3, 1, 32), c24(3, 1, 24);
@@ -105,7 +111,31 @@ struct Shift {
     int dx, dy;
 };
 
+// "Right5Up1", "InPlace"
+std::string ShiftName(const Shift &s) {
+    std::string name;
+    if (s.dx)
+        name += (s.dx > 0 ? "Right" : "Left") + std::to_string(s.dx > 0 ? s.dx : -s.dx);
+    if (s.dy)
+        name += (s.dy > 0 ? "Down" : "Up") + std::to_string(s.dy > 0 ? s.dy : -s.dy);
+    return name.empty() ? "InPlace" : name;
+}
+
+void PrintTo(const Shift &s, std::ostream *os) {
+    *os << ShiftName(s);
+}
+
 class OverlapCopy : public ::testing::TestWithParam<std::tuple<int, Shift, DWORD, bool>> {};
+
+// "SrcInvertAt32Left2Up2TwoPieceClip"
+std::string OverlapCopyName(const ::testing::TestParamInfo<OverlapCopy::ParamType> &info) {
+    auto [bpp, s, rop, complexClip] = info.param;
+    std::string name = rop == SRCCOPY ? "SrcCopy" : "SrcInvert";
+    name += "At" + std::to_string(bpp) + ShiftName(s);
+    if (complexClip)
+        name += "TwoPieceClip";
+    return name;
+}
 
 TEST_P(OverlapCopy, EqualsACopyFromASnapshot) {
     auto [bpp, s, rop, complexClip] = GetParam();
@@ -136,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Shifts, OverlapCopy,
                                                               Shift{0, -3}, Shift{2, 2}, Shift{-2, -2},
                                                               Shift{5, -1}, Shift{0, 0}),
                                             ::testing::Values(DWORD(SRCCOPY), DWORD(SRCINVERT)),
-                                            ::testing::Bool()));
+                                            ::testing::Bool()),
+                         OverlapCopyName);
 
 TEST(Blit, OverlappingCopyMovesPixelsByHand) {
     // A 1-row picture 0..7 shifted right by 2 over itself reads as if copied first.
@@ -196,6 +227,10 @@ struct StretchCase {
     // expected source (x, y) of destination pixel (x, y), as "x y" codes per row
     std::vector<std::vector<uint32_t>> want;
 };
+
+void PrintTo(const StretchCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Stretch : public ::testing::TestWithParam<std::tuple<StretchCase, int, int>> {};
 
@@ -271,12 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
                          {0x100, 0x101, 0x102}}}),
         ::testing::Values(24, 32), ::testing::Values(24, 32)),
     [](const auto &info) {
-        std::string n = std::get<0>(info.param).name;
-        for (char &ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n + "_" + std::to_string(std::get<1>(info.param)) + "_" +
-               std::to_string(std::get<2>(info.param));
+        return CaseName(std::get<0>(info.param).name) + "Into" + std::to_string(std::get<1>(info.param)) +
+               "From" + std::to_string(std::get<2>(info.param));
     });
 
 TEST(Blit, StretchBltHonoursTheDestinationClip) {

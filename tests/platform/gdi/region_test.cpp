@@ -1,6 +1,8 @@
 // Regions: creation, combination, queries, painting and DC clip regions.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/platform/gdi/gdi_test_util.h"
 
 namespace {
@@ -148,6 +150,18 @@ TEST(Region, RoundRectRegionCutsItsCorners) {
     EXPECT_TRUE(EqualRgn(sq, rect));
     for (HRGN h : {r, e, ref, sq, rect})
         DeleteObject(h);
+}
+
+TEST(Region, RoundRectCornerSizesAreTakenByMagnitudeEvenAtIntMin) {
+    HRGN ref = CreateRoundRectRgn(0, 0, 20, 10, 20, 10);
+    const int sizes[][2] = {{-20, -10}, {INT_MIN, INT_MIN}, {INT_MIN, 10}, {20, INT_MIN}, {INT_MAX, INT_MAX}};
+    for (auto &sz : sizes) {
+        SCOPED_TRACE(testing::Message() << sz[0] << " x " << sz[1]);
+        HRGN r = CreateRoundRectRgn(0, 0, 20, 10, sz[0], sz[1]);
+        EXPECT_TRUE(EqualRgn(r, ref));
+        DeleteObject(r);
+    }
+    DeleteObject(ref);
 }
 
 TEST(Region, PolygonAlternateAndWindingOnASelfOverlappingStar) {

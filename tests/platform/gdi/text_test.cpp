@@ -83,6 +83,10 @@ struct Canvas {
     }
 };
 
+std::string DepthName(const ::testing::TestParamInfo<int> &info) {
+    return "Depth" + std::to_string(info.param);
+}
+
 class TextOutTest : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
@@ -196,7 +200,7 @@ TEST_P(TextOutTest, DoubleByteTextDraws) {
     EXPECT_LE(ink.right, 10 + ext.cx + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, TextOutTest, ::testing::Values(24, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, TextOutTest, ::testing::Values(24, 32), DepthName);
 
 class DrawTextTest : public TextOutTest {};
 
@@ -262,7 +266,7 @@ TEST_P(DrawTextTest, CentredTextStaysInsideItsRectangle) {
     EXPECT_EQ(e.Ink().right, 180);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, DrawTextTest, ::testing::Values(24, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, DrawTextTest, ::testing::Values(24, 32), DepthName);
 
 TEST(TextBadInput, RefusedWithoutDrawing) {
     Canvas c(32);

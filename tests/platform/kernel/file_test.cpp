@@ -78,6 +78,10 @@ TEST(FilePaths, MapperResolvesDrivesSeparatorsCaseAndDots) {
         {"C:\\Twin.txt", r + "/Twin.txt"},
         {"\\\\server\\share\\dir\\x", r + "/UNC/server/share/dir/x"},
         {"\\\\server\\share\\..\\..\\x", r + "/UNC/server/share/x"},
+        {"\\\\..\\..\\x", ""},
+        {"\\\\..\\..\\..\\srv\\shr\\x", r + "/UNC/srv/shr/x"},
+        {"\\\\..\\.\\srv\\.\\shr\\..\\..\\x", r + "/UNC/srv/shr/x"},
+        {"\\\\srv\\..\\..\\x\\y", r + "/UNC/x/y"},
         {"\\\\.\\COM1", ""},
         {"\\\\?\\C:\\x", ""},
         {"", ""},
@@ -473,7 +477,7 @@ TEST(FileOps, MoveFileNeverReplaces) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
-TEST(FileOps, TempFileNamesAreUniquePlaceholders) {
+TEST(FileOps, TempFileNamesAreUniqueReservedFiles) {
     TempDir t;
     char a[MAX_PATH], b[MAX_PATH];
     UINT na = GetTempFileNameA(t.path.c_str(), "Image", 0, a);

@@ -1,8 +1,9 @@
 // Message boxes: queued answers, keyboard answers, layout, icons and beeps.
 #include <string>
 
-#include "tests/platform/user/dialog_test_util.h"
 #include "platform/gdi/gdi_state.h"
+#include "platform/user/window_state.h"
+#include "tests/platform/user/dialog_test_util.h"
 
 using namespace dlgtest;
 
@@ -89,6 +90,76 @@ TEST_F(MsgBox, ClickingAButtonAnswersAndTheOwnerIsHeldMeanwhile) {
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_NEAR((box.left + box.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
     EXPECT_NEAR((box.top + box.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1);
+}
+
+// A timer of the owner that moves the focus to one of its children while the box is up
+// must not take the keyboard from the box.
+TEST_F(MsgBox, TheHeldOwnerAndItsChildrenCannotTakeTheFocus) {
+    HWND owner = MakeOwner();
+    HWND canvas = CreateWindowExA(0, "DlgTestOwner", "canvas", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, owner,
+                                  0, 0, nullptr);
+    ASSERT_NE(canvas, 0u);
+    const UINT keys[] = {VK_RETURN, VK_ESCAPE, VK_SPACE};
+    for (UINT key : keys) {
+        HWND refusedChild = HWND(1), refusedOwner = HWND(1);
+        bool focusInBox = false;
+        RunLater([&] {
+            HWND box = GetActiveWindow();
+            refusedChild = SetFocus(canvas);
+            refusedOwner = SetFocus(owner);
+            focusInBox = GetFocus() == box || IsChild(box, GetFocus());
+        });
+        RunLater([key] { TestDialogKey(key); }, 20);
+        EXPECT_EQ(MessageBoxA(owner, "That page number is beyond the last page", "Box", MB_OK), IDOK) << key;
+        EXPECT_EQ(refusedChild, 0u) << key;
+        EXPECT_EQ(refusedOwner, 0u) << key;
+        EXPECT_TRUE(focusInBox) << key;
+        LaterSteps().clear();
+    }
+    // With the box gone the canvas takes the focus again.
+    SetFocus(canvas);
+    EXPECT_EQ(GetFocus(), canvas);
+}
+
+// Input goes into the queue without the harness pumping it, so the box's own loops take it.
+void PressAt(int x, int y, bool down) {
+    plat::InputMouseButton(0, down, x, y);
+}
+
+TEST_F(MsgBox, DraggingTheCaptionMovesTheBoxAndAClientDragDoesNot) {
+    HWND owner = MakeOwner(50, 50, 700, 500);
+    struct Case {
+        const char *name;
+        int grabX, grabY; // from the box's top left corner
+        bool moves;
+    } cases[] = {
+        {"caption", 40, 10, true},
+        {"client area", 40, 60, false},
+    };
+    for (const Case &c : cases) {
+        RECT before{}, after{};
+        POINT grab{};
+        RunLater([&] {
+            GetWindowRect(GetActiveWindow(), &before);
+            grab = POINT{before.left + c.grabX, before.top + c.grabY};
+            PressAt(grab.x, grab.y, true);
+        });
+        RunLater([&] { plat::InputMouseMove(grab.x + 50, grab.y + 40); }, 20);
+        RunLater([&] { PressAt(grab.x + 50, grab.y + 40, false); }, 30);
+        RunLater(
+            [&] {
+                GetWindowRect(GetActiveWindow(), &after);
+                TestDialogKey(VK_RETURN);
+            },
+            40);
+        EXPECT_EQ(MessageBoxA(owner, "Move me", "Box", MB_OK), IDOK) << c.name;
+        int dx = c.moves ? 50 : 0, dy = c.moves ? 40 : 0;
+        EXPECT_EQ(after.left, before.left + dx) << c.name;
+        EXPECT_EQ(after.top, before.top + dy) << c.name;
+        EXPECT_EQ(after.right - after.left, before.right - before.left) << c.name;
+        EXPECT_EQ(GetCapture(), 0u) << c.name;
+        LaterSteps().clear();
+    }
 }
 
 TEST_F(MsgBox, LongTextWrapsAndTheBoxSizesToIt) {

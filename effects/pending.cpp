@@ -1,0 +1,13 @@
+// Stand-ins for the transition effects until they are built: blocks just appear and
+// disappear.
+#include "effects/effects.h"
+#include "platform/gdi/gdi.h"
+
+int PlayObjectShowEffect(HDC dc, HDC sourceDc, HBITMAP, EffectDescriptor *, int x, int y, int w, int h,
+                         long) {
+    return BitBlt(dc, x, y, w, h, sourceDc, 0, 0, SRCCOPY) ? 1 : 0;
+}
+int PlayObjectHideEffect(HDC dc, HDC sourceDc, HBITMAP, EffectDescriptor *, int x, int y, int w, int h,
+                         long) {
+    return BitBlt(dc, x, y, w, h, sourceDc, 0, 0, SRCCOPY) ? 1 : 0;
+}

@@ -1,0 +1,89 @@
+// Media and devices: what the rest of the program may call. Answered by media/pending.cpp
+// until the sound engine, the players and the devices are built.
+#pragma once
+
+#include "core/image_file.h"
+#include "core/records.h"
+#include "platform/types.h"
+
+// ---- Windows -------------------------------------------------------------------------------
+void RegisterVideoWnd(HINSTANCE instance);
+HWND CreateVideoWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterBsndWnd(HINSTANCE instance);
+HWND CreateBsndWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterGifAdjWnd(HINSTANCE instance);
+HWND CreateGifAdjWnd(HINSTANCE instance, HWND mainWindow);
+
+// ---- Sound ---------------------------------------------------------------------------------
+// The start-up probe of the sound device: 1 when a primary buffer could be made.
+int ProbeSoundDevice(HWND window);
+// Sets the sound engine up on the main window; negative when it cannot.
+int InitDirectSound(HWND mainWindow);
+void StartSoundWorker();
+// Tells the worker to leave its loop; WaitSoundWorkerEnded returns once its thread ended.
+void StopSoundWorker();
+void WaitSoundWorkerEnded();
+// Stops the slot's sound when it plays, releases its name (+32 becomes 0) and clears its
+// loaded flag; a slot without a name is accepted.
+void FreeSound(SoundRecord *slot);
+// The background music's MCI notification.
+void HandleMciNotify(WPARAM code);
+
+// ---- Scanning ------------------------------------------------------------------------------
+void L_TwainSelect(HWND parent);
+void ScanImagesToFiles(HWND canvas);
+
+// ---- Video and animated pictures -----------------------------------------------------------
+// COM serves only the video graph.
+void InitializeCom();
+void UninitializeCom();
+// A new copy of a video poster block (an ImageRecord with its picture).
+HGLOBAL CopyVideoPoster(HGLOBAL poster);
+int OpenVideoClip(HWND window, ObjectRecord *object);
+int GrabVideoPosterFrame(HWND window, ObjectRecord *object);
+int StartAnimatedGifPlayer(HWND window, HDC backgroundDc, ObjectRecord *object, ImageRecord *picture);
+
+// ---- RS-232C port --------------------------------------------------------------------------
+// One port (the serial kit's port 0), opened from the held settings. Kit results are
+// passed through: 0 is success. Calls come from the user-interface thread only.
+// 0 when the port is open and configured; otherwise the failing kit call's result, after a
+// box "Check RS232C H/W options" (it could not be opened) or "Check RS232C S/W options"
+// (the line format was refused), caption "Operation failed!", and the port is released.
+int SerialOpenPort();
+// Clears the open flag, then closes the port; the kit's result.
+int SerialClosePort();
+int SerialIsPortOpen();
+// Non-zero when everything sent has left the port. Closers poll it first (at most 65535
+// times).
+int SerialIsAllDataOut();
+// The setters keep the value for the next SerialOpenPort and touch no open port. The codes
+// are the kit's (platform/serial/serial.h).
+void SerialSetAddress(int ioAddress);
+void SerialSetIrq(int irq);
+void SerialSetBaudCode(WORD code);
+void SerialSetParityCode(int code);
+void SerialSetDataBitsCode(int code);
+void SerialSetStopBitsCode(int code);
+int SerialGetIoAddress();
+int SerialGetIrq();
+WORD SerialGetBaudCode();
+int SerialGetParity();
+int SerialGetDataLength();
+int SerialGetStopBits();
+// Return the size stored.
+int SerialSetReceiveBufferSize(int size);
+int SerialSetTransmitBufferSize(int size);
+int SerialGetReceiveBufferSize();
+int SerialGetTransmitBufferSize();
+// Transfers on the open port. SerialChangeBaud keeps the code only when the kit took it;
+// SerialPutString on a closed port returns 0 without reaching the kit;
+// SerialFlushReceiveBuffer returns how many received bytes it dropped.
+int SerialChangeBaud(WORD code);
+int SerialPeekChar();
+int SerialPutByte(BYTE value);
+int SerialPutString(const char *text);
+int SerialIsReceiveBufferEmpty();
+int SerialBytesInReceiveBuffer();
+int SerialGetByte();
+int SerialGetString(int maxCount, char *buffer);
+int SerialFlushReceiveBuffer();

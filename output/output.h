@@ -1,0 +1,37 @@
+// Output and interchange: what the rest of the program may call. Answered by
+// output/pending.cpp until printing, export and import are built.
+#pragma once
+
+#include "platform/types.h"
+
+// ---- Windows -------------------------------------------------------------------------------
+void RegisterPrintWnd(HINSTANCE instance);
+HWND CreatePrintWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterPrtPrevWnd(HINSTANCE instance);
+HWND CreatePrtPrevWnd(HINSTANCE instance, HWND mainWindow);
+
+// ---- Text and images -----------------------------------------------------------------------
+void ShowAsciiImportFreeDialog();
+void ShowAsciiImportDialog();
+void ShowAsciiExportDialog();
+// Mode non-zero copies the picture to the clipboard instead of saving it.
+void ShowImageSaveOptionDialog(int mode);
+
+// ---- Printing ------------------------------------------------------------------------------
+// The print panel's hover, and the mouse-up handling of its pressed button.
+void SetPrintWndHover(HWND printPanel);
+void HandlePrintWndClick(HWND printPanel);
+// The print unit: 0 millimetres, 1 0.01 inch; 0 at every start and never stored.
+extern int PrintUnit;
+// The print setup's printer, as CreateDCA takes it; an empty device: no printer chosen.
+extern char PrinterDriverName[64];
+extern char PrinterDeviceName[64];
+extern char PrinterPortName[64];
+// Paper size, printable area and margins of the printer.
+void ReadPrinterPageMetrics(HDC printerDc);
+// Fits the print image into the printable area again and refreshes the panel and preview.
+void RecomputePrintLayout();
+// The layout values into the print panel's edits, in the current unit.
+void RefreshPrintWndEdits();
+// The paper-size label for the current unit.
+void DrawPrintUnitLabel(HWND printPanel);

@@ -1,0 +1,25 @@
+// Stand-ins for output and interchange until they are built.
+#include "core/pending_panel.h"
+#include "output/output.h"
+
+// ---- Panels: only their backgrounds --------------------------------------------------------
+TAVIREX_PENDING_PANEL(PrintWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(PrtPrevWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 146, 730, 502)
+
+// ---- Text and images -----------------------------------------------------------------------
+void ShowAsciiImportFreeDialog() {}
+void ShowAsciiImportDialog() {}
+void ShowAsciiExportDialog() {}
+void ShowImageSaveOptionDialog(int) {}
+
+// ---- Printing ------------------------------------------------------------------------------
+void SetPrintWndHover(HWND) {}
+void HandlePrintWndClick(HWND) {}
+int PrintUnit = 0;
+char PrinterDriverName[64] = {};
+char PrinterDeviceName[64] = {};
+char PrinterPortName[64] = {};
+void ReadPrinterPageMetrics(HDC) {}
+void RecomputePrintLayout() {}
+void RefreshPrintWndEdits() {}
+void DrawPrintUnitLabel(HWND) {}

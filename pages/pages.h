@@ -1,0 +1,58 @@
+// Page sequencing and effect editing: what the rest of the program may call. Answered by
+// pages/pending.cpp until the page strip, the page commands and the effect editor are built.
+#pragma once
+
+#include "core/cell_lists.h"
+#include "platform/types.h"
+
+// ---- Windows -------------------------------------------------------------------------------
+void RegisterPageWnd(HINSTANCE instance);
+HWND CreatePageWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterPgifWnd(HINSTANCE instance);
+HWND CreatePgifWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterPageAttrWnd(HINSTANCE instance);
+HWND CreatePageAttrWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterPgctWnd(HINSTANCE instance);
+HWND CreatePgctWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterPgefWnd(HINSTANCE instance);
+HWND CreatePgefWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterEdtmWnd(HINSTANCE instance);
+HWND CreateEdtmWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterEspdWnd(HINSTANCE instance);
+HWND CreateEspdWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterEfftWnd(HINSTANCE instance);
+HWND CreateEfftWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterDeftWnd(HINSTANCE instance);
+HWND CreateDeftWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterAnimWnd(HINSTANCE instance);
+HWND CreateAnimWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterObjAnimWnd(HINSTANCE instance);
+HWND CreateObjAnimWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterLinkWnd(HINSTANCE instance);
+HWND CreateLinkWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterObjListWnd(HINSTANCE instance);
+HWND CreateObjListWnd(HINSTANCE instance, HWND mainWindow);
+
+// ---- Storing pages and the strip -----------------------------------------------------------
+// 1 when the working page was stored as that page.
+int CommitEditedPage(int pageNumber);
+void StoreEditedPage(int pageNumber);
+void SelectPageInStrip(int pageNumber);
+// Press and click of the page panel's buttons 1 First, 2 Goto, 3 Last.
+void PageWndOnLButtonDown(HWND pagePanel, int button);
+void PageWndOnLButtonUp(HWND pagePanel, int button);
+// The page strip's multi-selection (cells 11..24, two pages per scroll step) and its
+// Ctrl-held state.
+extern SelectedCellNode *StripSelection;
+void ClearStripCtrlHeld();
+// True for WM_KEYDOWN of F1 with no Alt, Ctrl or Shift held.
+bool IsHelpKeyPress(UINT message, WPARAM key);
+
+// ---- Page commands -------------------------------------------------------------------------
+void OpenDefaultPageProperties();
+// 1 to go on with the page command; 0 when the user stays in the effect editor.
+int ConfirmLeaveEffectMode();
+void PastePages(int pageNumber);
+void InsertDefaultPage();
+void CopyPageToNext();
+void AppendDefaultPage();

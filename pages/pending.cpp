@@ -1,0 +1,47 @@
+// Stand-ins for page sequencing and effect editing until they are built.
+#include "core/pending_panel.h"
+#include "pages/pages.h"
+#include "platform/user/input.h"
+#include "platform/user/message.h"
+
+// ---- Panels: only their backgrounds --------------------------------------------------------
+TAVIREX_PENDING_PANEL(PgifWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 73, 145, 72)
+TAVIREX_PENDING_PANEL(PageAttrWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 146, 73, 583, 72)
+TAVIREX_PENDING_PANEL(PgefWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 650, 729, 72)
+TAVIREX_PENDING_PANEL(PageWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(AnimWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(DeftWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(ObjListWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 162, 286, 560)
+TAVIREX_PENDING_PANEL(LinkWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 200, 286, 522)
+TAVIREX_PENDING_PANEL(EfftWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 146, 730, 502)
+TAVIREX_PENDING_PANEL(PgctWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 0, 260, 340)
+TAVIREX_PENDING_PANEL(EdtmWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 100, 100, 286, 260)
+TAVIREX_PENDING_PANEL(EspdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 10, 10, 286, 310)
+TAVIREX_PENDING_PANEL(ObjAnimWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 733, 375, 286, 476)
+
+// ---- Storing pages and the strip -----------------------------------------------------------
+SelectedCellNode *StripSelection = nullptr;
+
+int CommitEditedPage(int) {
+    return 0;
+}
+void StoreEditedPage(int) {}
+void SelectPageInStrip(int) {}
+void PageWndOnLButtonDown(HWND, int) {}
+void PageWndOnLButtonUp(HWND, int) {}
+void ClearStripCtrlHeld() {}
+
+bool IsHelpKeyPress(UINT message, WPARAM key) {
+    return message == WM_KEYDOWN && key == VK_F1 && GetKeyState(VK_MENU) >= 0 &&
+           GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0;
+}
+
+// ---- Page commands -------------------------------------------------------------------------
+void OpenDefaultPageProperties() {}
+int ConfirmLeaveEffectMode() {
+    return 1;
+}
+void PastePages(int) {}
+void InsertDefaultPage() {}
+void CopyPageToNext() {}
+void AppendDefaultPage() {}

@@ -1,0 +1,48 @@
+// Object property panels: what the rest of the program may call. Answered by
+// panels/pending.cpp until the panels are built.
+#pragma once
+
+#include <cstdint>
+
+#include "core/records.h"
+#include "platform/types.h"
+
+// ---- Windows -------------------------------------------------------------------------------
+void RegisterFontWnd(HINSTANCE instance);
+HWND CreateFontWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterShapeWnd(HINSTANCE instance);
+HWND CreateShapeWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterColorWnd(HINSTANCE instance);
+HWND CreateColorWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterTxtureWnd(HINSTANCE instance);
+HWND CreateTxtureWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterImgeWnd(HINSTANCE instance);
+HWND CreateImgeWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterTrimWnd(HINSTANCE instance);
+HWND CreateTrimWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterBevelWnd(HINSTANCE instance);
+HWND CreateBevelWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterImgAdjWnd(HINSTANCE instance);
+HWND CreateImgAdjWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterBkgrWnd(HINSTANCE instance);
+HWND CreateBkgrWnd(HINSTANCE instance, HWND mainWindow);
+void RegisterFmapWnd(HINSTANCE instance);
+HWND CreateFmapWnd(HINSTANCE instance, HWND mainWindow);
+
+// ---- Pictures ------------------------------------------------------------------------------
+// A copy of the bitmap with every channel raised by 40; the caller owns it.
+HBITMAP MakeLightenedBitmapCopy(HBITMAP bitmap);
+// Lets the user pick the menu-background picture (Preferences); 1 when one was chosen and
+// became the menu background, else 0.
+int ChooseMenuBackgroundImage(HWND owner);
+
+// ---- Text panel state ----------------------------------------------------------------------
+// The font panel's snapshot of the character format, taken when it opens.
+extern CharAttrRecord FontPanelFormatSnapshot;
+// What a new text object takes over: the whole-line drawing setting, the line alignment
+// (0 none, 1 left, 2 centre, 3 right), its anchor x and the panel's link record (null: the
+// initial link record).
+extern uint16_t TextPanelDrawMode;
+extern int16_t TextPanelAlignment;
+extern int16_t TextPanelAnchorX;
+extern const ObjectLinkRecord *TextPanelLinkRecord;

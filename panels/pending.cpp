@@ -1,0 +1,30 @@
+// Stand-ins for the object property panels until they are built.
+#include "core/pending_panel.h"
+#include "panels/panels.h"
+
+// ---- Panels: only their backgrounds --------------------------------------------------------
+TAVIREX_PENDING_PANEL(ShapeWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(ColorWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(TxtureWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(ImgeWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(FontWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(BkgrWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(FmapWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
+TAVIREX_PENDING_PANEL(BevelWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 271, 286, 450)
+TAVIREX_PENDING_PANEL(ImgAdjWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 320, 286, 189)
+TAVIREX_PENDING_PANEL(TrimWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, ChildNoClip, 736, 498, 276, 50)
+
+// ---- Pictures ------------------------------------------------------------------------------
+HBITMAP MakeLightenedBitmapCopy(HBITMAP) {
+    return 0;
+}
+int ChooseMenuBackgroundImage(HWND) {
+    return 0;
+}
+
+// ---- Text panel state ----------------------------------------------------------------------
+CharAttrRecord FontPanelFormatSnapshot;
+uint16_t TextPanelDrawMode = 0;
+int16_t TextPanelAlignment = 0;
+int16_t TextPanelAnchorX = 0;
+const ObjectLinkRecord *TextPanelLinkRecord = nullptr;
