@@ -9,51 +9,13 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <chrono>
-#include <cstring>
-#include <vector>
 
-#include "platform/gdi/font.h"
-#include "platform/gdi/gdi.h"
+#include "bench/sampling_font.h"
 
 namespace {
 
 const char *const kFontFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 const char kChars[] = "AgWm8&Qs";
-const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-
-struct OurSide {
-    HDC dc = 0;
-    HFONT font = 0;
-    LONG lfWidth = 0;
-    std::vector<uint8_t> buf = std::vector<uint8_t>(8 << 20);
-
-    OurSide() {
-        dc = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
-        LOGFONTA lf{};
-        lf.lfHeight = -48;
-        lf.lfWeight = FW_NORMAL;
-        std::strcpy(lf.lfFaceName, "Liberation Sans");
-        HFONT base = CreateFontIndirectA(&lf);
-        HGDIOBJ old = SelectObject(dc, base);
-        TEXTMETRICA tm{};
-        GetTextMetricsA(dc, &tm);
-        lf.lfHeight = -48 * 4;
-        lf.lfWidth = lfWidth = tm.tmAveCharWidth * 8;
-        font = CreateFontIndirectA(&lf);
-        SelectObject(dc, font);
-        (void)old;
-        DeleteObject(base);
-    }
-    // One character as the rasteriser asks for it: the size, then the bits.
-    size_t Glyph(char c) {
-        GLYPHMETRICS gm;
-        DWORD size = GetGlyphOutlineA(dc, BYTE(c), GGO_BITMAP, &gm, 0, nullptr, &kIdentity);
-        if (size == GDI_ERROR || size > buf.size())
-            return 0;
-        GetGlyphOutlineA(dc, BYTE(c), GGO_BITMAP, &gm, size, buf.data(), &kIdentity);
-        return size;
-    }
-};
 
 struct FreeTypeSide {
     FT_Library lib = nullptr;
@@ -82,13 +44,13 @@ struct FreeTypeSide {
     }
 };
 
-OurSide &Ours() {
-    static OurSide s;
+SamplingFontDc &Ours() {
+    static SamplingFontDc s;
     return s;
 }
 
 void BM_GetGlyphOutlineBitmap(benchmark::State &state) {
-    OurSide &o = Ours();
+    SamplingFontDc &o = Ours();
     for (auto _ : state)
         for (const char *c = kChars; *c; c++)
             benchmark::DoNotOptimize(o.Glyph(*c));
@@ -111,7 +73,7 @@ BENCHMARK(BM_FreeTypeMonoRender);
 
 // Both sides in one run, alternating, so the ratio sees the same machine state.
 void BM_GlyphBitmapRatioToFreeType(benchmark::State &state) {
-    OurSide &o = Ours();
+    SamplingFontDc &o = Ours();
     FreeTypeSide ft(o.lfWidth);
     if (!ft.ok) {
         state.SkipWithError("font file missing");

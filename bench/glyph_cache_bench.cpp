@@ -6,17 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "platform/gdi/font.h"
+#include "bench/sampling_font.h"
 #include "platform/gdi/font_engine.h"
-#include "platform/gdi/gdi.h"
 
 namespace {
-
-const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 
 std::string CyclingLine() {
     const char cycle[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -26,47 +21,16 @@ std::string CyclingLine() {
     return line;
 }
 
-struct SamplingDc {
-    HDC dc = 0;
-    HFONT font = 0;
-    std::vector<uint8_t> buf = std::vector<uint8_t>(8 << 20);
-
-    SamplingDc() {
-        dc = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
-        LOGFONTA lf{};
-        lf.lfHeight = -48;
-        lf.lfWeight = FW_NORMAL;
-        std::strcpy(lf.lfFaceName, "Liberation Sans");
-        HFONT base = CreateFontIndirectA(&lf);
-        HGDIOBJ old = SelectObject(dc, base);
-        TEXTMETRICA tm{};
-        GetTextMetricsA(dc, &tm);
-        lf.lfHeight = -48 * 4;
-        lf.lfWidth = tm.tmAveCharWidth * 8;
-        font = CreateFontIndirectA(&lf);
-        SelectObject(dc, font);
-        (void)old;
-        DeleteObject(base);
-    }
-    ~SamplingDc() {
-        DeleteDC(dc);
-        DeleteObject(font);
-    }
-    size_t Line(const std::string &line) {
-        size_t total = 0;
-        for (char c : line) {
-            GLYPHMETRICS gm;
-            DWORD size = GetGlyphOutlineA(dc, BYTE(c), GGO_BITMAP, &gm, 0, nullptr, &kIdentity);
-            if (size == GDI_ERROR || size > buf.size())
-                continue;
-            total += GetGlyphOutlineA(dc, BYTE(c), GGO_BITMAP, &gm, size, buf.data(), &kIdentity);
-        }
-        return total;
-    }
-};
+// The glyph bytes of a line, read as the rasteriser reads them.
+size_t LineGlyphs(SamplingFontDc &s, const std::string &line) {
+    size_t total = 0;
+    for (char c : line)
+        total += s.Glyph(c);
+    return total;
+}
 
 void BM_SamplingLineWithGlyphCache(benchmark::State &state) {
-    SamplingDc s;
+    SamplingFontDc s;
     const std::string line = CyclingLine();
     using Clock = std::chrono::steady_clock;
     size_t cap = plat::SetGlyphCacheCap(0);
@@ -76,10 +40,10 @@ void BM_SamplingLineWithGlyphCache(benchmark::State &state) {
     for (auto _ : state) {
         plat::SetGlyphCacheCap(0);
         auto t0 = Clock::now();
-        benchmark::DoNotOptimize(s.Line(line));
+        benchmark::DoNotOptimize(LineGlyphs(s, line));
         auto t1 = Clock::now();
         plat::SetGlyphCacheCap(cap); // empty: this line fills it
-        benchmark::DoNotOptimize(s.Line(line));
+        benchmark::DoNotOptimize(LineGlyphs(s, line));
         auto t2 = Clock::now();
         double off = std::chrono::duration<double>(t1 - t0).count();
         double on = std::chrono::duration<double>(t2 - t1).count();

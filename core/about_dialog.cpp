@@ -1,10 +1,11 @@
 #include "core/about_dialog.h"
 
+#include "core/dialog_template.h"
 #include "core/resource_bitmaps.h"
 #include "core/startup.h"
 #include "platform/controls/control.h"
-#include "platform/user/dialog.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/dialog.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -17,20 +18,9 @@ const DialogItemTemplate kAboutItems[] = {
 };
 
 // No close box: like the original box, only OK ends it.
-const DialogTemplateDef kAboutTemplate = {
-    "DLG_ABOUT",
-    DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION,
-    0,
-    0,
-    0,
-    180,
-    112,
-    "About Orvane Tavirex 2001",
-    "MS Sans Serif",
-    8,
-    kAboutItems,
-    static_cast<int>(sizeof(kAboutItems) / sizeof(kAboutItems[0])),
-};
+const DialogTemplateDef kAboutTemplate =
+    ProgramDialogTemplate("DLG_ABOUT", DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION, 180, 112,
+                          "About Orvane Tavirex 2001", kAboutItems);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "core/dialog_template.h"
 #include "core/doc_file.h"
 #include "core/main_window.h"
 #include "core/record_ops.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr DWORD kEdit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kCheck = WS_TABSTOP | BS_AUTOCHECKBOX;
 constexpr DWORD kPush = WS_TABSTOP | BS_PUSHBUTTON;
 
@@ -26,19 +26,19 @@ constexpr DWORD kPush = WS_TABSTOP | BS_PUSHBUTTON;
 // the dialog's code; they are in the template so that Done and Save keep their values.
 const DialogItemTemplate kConfigItems[] = {
     {"STATIC", "Work File (EDT) Folder", SS_LEFT, 0, 8, 10, 110, 8, -1},
-    {"EDIT", "", kEdit, 0, 120, 8, 172, 12, IDC_CONFIG_EDIT_FOLDER},
+    {"EDIT", "", kDialogEditStyle, 0, 120, 8, 172, 12, IDC_CONFIG_EDIT_FOLDER},
     {"STATIC", "Background Image File Folder", SS_LEFT, 0, 8, 26, 110, 8, -1},
-    {"EDIT", "", kEdit, 0, 120, 24, 172, 12, IDC_CONFIG_BACKGROUND_FOLDER},
+    {"EDIT", "", kDialogEditStyle, 0, 120, 24, 172, 12, IDC_CONFIG_BACKGROUND_FOLDER},
     {"STATIC", "Texture File Folder", SS_LEFT, 0, 8, 42, 110, 8, -1},
-    {"EDIT", "", kEdit, 0, 120, 40, 172, 12, IDC_CONFIG_TEXTURE_FOLDER},
+    {"EDIT", "", kDialogEditStyle, 0, 120, 40, 172, 12, IDC_CONFIG_TEXTURE_FOLDER},
     {"STATIC", "Effect File Folder", SS_LEFT, 0, 8, 58, 110, 8, -1},
-    {"EDIT", "", kEdit, 0, 120, 56, 172, 12, IDC_CONFIG_EFFECTS_FOLDER},
+    {"EDIT", "", kDialogEditStyle, 0, 120, 56, 172, 12, IDC_CONFIG_EFFECTS_FOLDER},
     {"STATIC", "Clipart File Folder", SS_LEFT, 0, 8, 74, 110, 8, -1},
-    {"EDIT", "", kEdit, 0, 120, 72, 172, 12, IDC_CONFIG_CLIPART_FOLDER},
+    {"EDIT", "", kDialogEditStyle, 0, 120, 72, 172, 12, IDC_CONFIG_CLIPART_FOLDER},
     {"STATIC", "Sound File Folder", SS_LEFT, 0, 8, 90, 110, 8, -1},
-    {"EDIT", "", kEdit, 0, 120, 88, 172, 12, IDC_CONFIG_SOUND_FOLDER},
+    {"EDIT", "", kDialogEditStyle, 0, 120, 88, 172, 12, IDC_CONFIG_SOUND_FOLDER},
     {"STATIC", "Video File Folder", SS_LEFT, 0, 8, 106, 110, 8, -1},
-    {"EDIT", "", kEdit, 0, 120, 104, 172, 12, IDC_CONFIG_VIDEO_FOLDER},
+    {"EDIT", "", kDialogEditStyle, 0, 120, 104, 172, 12, IDC_CONFIG_VIDEO_FOLDER},
     {"BUTTON", "Text Input Right to Left", WS_DISABLED | BS_CHECKBOX, 0, 8, 126, 110, 10,
      IDC_CONFIG_RIGHT_TO_LEFT},
     {"STATIC", "Print Unit :", SS_LEFT, 0, 150, 127, 44, 8, -1},
@@ -49,9 +49,9 @@ const DialogItemTemplate kConfigItems[] = {
     {"BUTTON", "Option 1", kCheck, 0, 200, 142, 90, 10, IDC_CONFIG_OPTION36},
     {"BUTTON", "Option 2", kCheck, 0, 8, 158, 90, 10, IDC_CONFIG_OPTION38},
     {"STATIC", "Play Number 1 (1-8) :", SS_LEFT, 0, 104, 159, 72, 8, -1},
-    {"EDIT", "", kEdit | ES_NUMBER, 0, 178, 157, 18, 12, IDC_CONFIG_PLAY_WORD32},
+    {"EDIT", "", kDialogEditStyle | ES_NUMBER, 0, 178, 157, 18, 12, IDC_CONFIG_PLAY_WORD32},
     {"STATIC", "Play Number 2 (1-8) :", SS_LEFT, 0, 200, 159, 72, 8, -1},
-    {"EDIT", "", kEdit | ES_NUMBER, 0, 274, 157, 18, 12, IDC_CONFIG_PLAY_WORD34},
+    {"EDIT", "", kDialogEditStyle | ES_NUMBER, 0, 274, 157, 18, 12, IDC_CONFIG_PLAY_WORD34},
     {"BUTTON", "Use RS232C Port", kCheck, 0, 8, 176, 90, 10, IDC_CONFIG_SERIAL_ON},
     {"BUTTON", "RS232C Setting...", kPush, 0, 104, 174, 90, 14, IDC_CONFIG_SERIAL_SETTINGS},
     {"BUTTON", "Change Menu Background Image", kPush, 0, 8, 194, 130, 14, IDC_CONFIG_MENU_BACKGROUND},
@@ -61,20 +61,9 @@ const DialogItemTemplate kConfigItems[] = {
     {"BUTTON", "Cancel", kPush, 0, 242, 216, 50, 14, IDCANCEL},
 };
 
-const DialogTemplateDef kConfigTemplate = {
-    "DLG_SETPROGCONFIG",
-    DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-    0,
-    0,
-    0,
-    300,
-    238,
-    "Program Configuration Setup",
-    "MS Sans Serif",
-    8,
-    kConfigItems,
-    static_cast<int>(sizeof(kConfigItems) / sizeof(kConfigItems[0])),
-};
+const DialogTemplateDef kConfigTemplate = ProgramDialogTemplate(
+    "DLG_SETPROGCONFIG", DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 300,
+    238, "Program Configuration Setup", kConfigItems);
 
 struct FolderControl {
     int id;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/dialog_template.h"
 #include "core/main_window.h"
 #include "core/page_store.h"
 #include "core/startup.h"
@@ -16,25 +17,14 @@ namespace {
 
 const DialogItemTemplate kPageRangeItems[] = {
     {"STATIC", "Select Page :", SS_LEFT, 0, 8, 12, 46, 8, -1},
-    {"EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 56, 10, 96, 12, kPageRangeEditId},
+    {"EDIT", "", kDialogEditStyle, 0, 56, 10, 96, 12, kPageRangeEditId},
     {"BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 30, 32, 48, 14, IDOK},
     {"BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, 84, 32, 48, 14, IDCANCEL},
 };
 
-const DialogTemplateDef kPageRangeTemplate = {
-    "DLG_PAGERANGE",
-    DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-    0,
-    0,
-    0,
-    162,
-    54,
-    "Select Page Range",
-    "MS Sans Serif",
-    8,
-    kPageRangeItems,
-    static_cast<int>(sizeof(kPageRangeItems) / sizeof(kPageRangeItems[0])),
-};
+const DialogTemplateDef kPageRangeTemplate =
+    ProgramDialogTemplate("DLG_PAGERANGE", DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                          162, 54, "Select Page Range", kPageRangeItems);
 
 } // namespace
 

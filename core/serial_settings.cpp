@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "core/dialog_template.h"
 #include "core/main_window.h"
 #include "core/message_table.h"
 #include "core/startup.h"
@@ -78,15 +79,14 @@ void ApplySerialSettings() {
 namespace {
 
 constexpr DWORD kRadio = WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kEdit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
 
 const DialogItemTemplate kSerialItems[] = {
     {"STATIC", "I/O Address :", SS_LEFT, 0, 10, 12, 50, 8, -1},
-    {"EDIT", "", kEdit, 0, 64, 10, 60, 12, IDC_SERIAL_ADDRESS},
+    {"EDIT", "", kDialogEditStyle, 0, 64, 10, 60, 12, IDC_SERIAL_ADDRESS},
     {"STATIC", "IRQ Number :", SS_LEFT, 0, 10, 28, 50, 8, -1},
-    {"EDIT", "", kEdit, 0, 64, 26, 60, 12, IDC_SERIAL_IRQ},
+    {"EDIT", "", kDialogEditStyle, 0, 64, 26, 60, 12, IDC_SERIAL_IRQ},
     {"STATIC", "BAUD (bps) :", SS_LEFT, 0, 10, 44, 50, 8, -1},
-    {"EDIT", "", kEdit, 0, 64, 42, 60, 12, IDC_SERIAL_BAUD},
+    {"EDIT", "", kDialogEditStyle, 0, 64, 42, 60, 12, IDC_SERIAL_BAUD},
     {"BUTTON", "Parity None", kRadio | WS_GROUP, 0, 10, 64, 56, 10, IDC_SERIAL_PARITY_NONE},
     {"BUTTON", "Parity Odd", kRadio, 0, 70, 64, 56, 10, IDC_SERIAL_PARITY_ODD},
     {"BUTTON", "Parity Even", kRadio, 0, 130, 64, 56, 10, IDC_SERIAL_PARITY_EVEN},
@@ -98,20 +98,9 @@ const DialogItemTemplate kSerialItems[] = {
     {"BUTTON", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, 0, 106, 116, 50, 14, IDCANCEL},
 };
 
-const DialogTemplateDef kSerialTemplate = {
-    "DLG_RS232C_SETTING",
-    DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-    0,
-    0,
-    0,
-    196,
-    138,
-    "RS232C Port Setting",
-    "MS Sans Serif",
-    8,
-    kSerialItems,
-    static_cast<int>(sizeof(kSerialItems) / sizeof(kSerialItems[0])),
-};
+const DialogTemplateDef kSerialTemplate = ProgramDialogTemplate(
+    "DLG_RS232C_SETTING", DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 196,
+    138, "RS232C Port Setting", kSerialItems);
 
 // The serial fields as the dialog found them, for Cancel.
 ProgramConfigRecord g_serialBackup;

@@ -126,6 +126,38 @@ int WriteAll(int fd, const void *data, size_t size) {
     return 0;
 }
 
+// The open port after what the device has was moved into its buffer.
+SerialPort *PulledPort(int port, int *error) {
+    SerialPort *p = OpenPort(port, error);
+    if (!p)
+        return nullptr;
+    if (int r = Pull(*p); r != 0) {
+        *error = r;
+        return nullptr;
+    }
+    return p;
+}
+
+// The open port and the line speed a baud code names, or the error for either.
+int PortAndSpeed(int port, WORD baudCode, SerialPort **p, speed_t *speed) {
+    int error = 0;
+    *p = OpenPort(port, &error);
+    if (!*p)
+        return error;
+    if (!BaudSpeed(baudCode, speed))
+        return SERIAL_ERR_BAD_BAUD;
+    return 0;
+}
+
+// The line's current settings with the speed set for both directions.
+int SettingsAtSpeed(int fd, speed_t speed, termios *tio) {
+    if (tcgetattr(fd, tio) != 0)
+        return SERIAL_ERR_IO;
+    cfsetispeed(tio, speed);
+    cfsetospeed(tio, speed);
+    return 0;
+}
+
 } // namespace
 
 int InitializePort(int port, int, WORD ioAddress, WORD irq, int, int, int16_t receiveBufferSize,
@@ -173,13 +205,10 @@ int InitializePort(int port, int, WORD ioAddress, WORD irq, int, int, int16_t re
 
 int SetPortCharacteristics(int port, WORD baudCode, WORD parityCode, WORD dataLengthCode, WORD stopBitsCode,
                            WORD protocol) {
-    int error = 0;
-    SerialPort *p = OpenPort(port, &error);
-    if (!p)
-        return error;
+    SerialPort *p = nullptr;
     speed_t speed;
-    if (!BaudSpeed(baudCode, &speed))
-        return SERIAL_ERR_BAD_BAUD;
+    if (int error = PortAndSpeed(port, baudCode, &p, &speed); error != 0)
+        return error;
     if (parityCode > SERIAL_PARITY_EVEN)
         return SERIAL_ERR_BAD_PARITY;
     if (dataLengthCode != SERIAL_DATA_7 && dataLengthCode != SERIAL_DATA_8)
@@ -190,10 +219,8 @@ int SetPortCharacteristics(int port, WORD baudCode, WORD parityCode, WORD dataLe
         return SERIAL_ERR_BAD_PROTOCOL;
 
     termios tio;
-    if (tcgetattr(p->fd, &tio) != 0)
-        return SERIAL_ERR_IO;
-    cfsetispeed(&tio, speed);
-    cfsetospeed(&tio, speed);
+    if (int error = SettingsAtSpeed(p->fd, speed, &tio); error != 0)
+        return error;
     tio.c_cflag &= ~(PARENB | PARODD | CSIZE | CSTOPB | CRTSCTS);
     tio.c_iflag &= ~(INPCK | ISTRIP | IXON | IXOFF | IXANY);
     if (parityCode != SERIAL_PARITY_NONE) {
@@ -213,18 +240,13 @@ int SetPortCharacteristics(int port, WORD baudCode, WORD parityCode, WORD dataLe
 }
 
 int SetBaud(int port, WORD baudCode) {
-    int error = 0;
-    SerialPort *p = OpenPort(port, &error);
-    if (!p)
-        return error;
+    SerialPort *p = nullptr;
     speed_t speed;
-    if (!BaudSpeed(baudCode, &speed))
-        return SERIAL_ERR_BAD_BAUD;
+    if (int error = PortAndSpeed(port, baudCode, &p, &speed); error != 0)
+        return error;
     termios tio;
-    if (tcgetattr(p->fd, &tio) != 0)
-        return SERIAL_ERR_IO;
-    cfsetispeed(&tio, speed);
-    cfsetospeed(&tio, speed);
+    if (int error = SettingsAtSpeed(p->fd, speed, &tio); error != 0)
+        return error;
     return SetTermios(p->fd, tio);
 }
 
@@ -276,31 +298,25 @@ int PutString(int port, const char *text) {
 
 int IsReceiveBufferEmpty(int port) {
     int error = 0;
-    SerialPort *p = OpenPort(port, &error);
+    SerialPort *p = PulledPort(port, &error);
     if (!p)
         return error;
-    if (int r = Pull(*p); r != 0)
-        return r;
     return p->count == 0 ? 1 : 0;
 }
 
 int BytesInReceiveBuffer(int port) {
     int error = 0;
-    SerialPort *p = OpenPort(port, &error);
+    SerialPort *p = PulledPort(port, &error);
     if (!p)
         return error;
-    if (int r = Pull(*p); r != 0)
-        return r;
     return static_cast<int>(p->count);
 }
 
 int PeekChar(int port) {
     int error = 0;
-    SerialPort *p = OpenPort(port, &error);
+    SerialPort *p = PulledPort(port, &error);
     if (!p)
         return error;
-    if (int r = Pull(*p); r != 0)
-        return r;
     if (p->count == 0)
         return SERIAL_ERR_EMPTY;
     return p->received[p->head];
@@ -318,11 +334,9 @@ int GetByte(int port) {
 
 int GetString(int port, int maxCount, char *buffer) {
     int error = 0;
-    SerialPort *p = OpenPort(port, &error);
+    SerialPort *p = PulledPort(port, &error);
     if (!p)
         return error;
-    if (int r = Pull(*p); r != 0)
-        return r;
     int taken = 0;
     while (taken < maxCount && p->count > 0 && buffer) {
         buffer[taken++] = static_cast<char>(p->received[p->head]);

@@ -1,18 +1,13 @@
 // Character metrics in the form the text lines and the renderers read them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "core/display_mode.h"
 #include "core/record_ops.h"
 #include "edit/edit.h"
 #include "render/char_raster.h"
 #include "render/engine.h"
-#include "tests/platform/headless_fixture.h"
+#include "tests/render/engine_folder_fixture.h"
 
 namespace {
 
@@ -30,33 +25,9 @@ void MakeChar(CharAttrRecord *c, uint16_t code, int lfHeight, int edge, int dx, 
     c->charCode = code;
 }
 
-class CharMeasure : public HeadlessTest {
+class CharMeasure : public EngineFolderTest {
   protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        // The engine start clears the error log of the current folder.
-        char pattern[] = "/tmp/char_measure_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ASSERT_NE(getcwd(oldFolder_, sizeof(oldFolder_)), nullptr);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-        savedDepth_ = DisplayDepth;
-        DisplayDepth = {32, 4};
-        ASSERT_EQ(StartRenderEngine(), 0);
-    }
-    void TearDown() override {
-        FreeCharAttrSounds(&EngineCharRecord);
-        FreeRenderEngine();
-        RenderEngineState = 0;
-        DisplayDepth = savedDepth_;
-        std::remove("KELMORA.ERR");
-        EXPECT_EQ(chdir(oldFolder_), 0);
-        rmdir(folder_.c_str());
-        HeadlessTest::TearDown();
-    }
-    std::string folder_;
-    char oldFolder_[4096] = {};
-    DisplayDepthWords savedDepth_{};
+    CharMeasure() : EngineFolderTest("char_measure") {}
 };
 
 struct GlyphCase {

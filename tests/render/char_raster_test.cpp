@@ -6,12 +6,9 @@
 // then paste them into kGolden below after checking the pictures are right.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "core/display_mode.h"
@@ -29,7 +26,7 @@
 #include "render/font_list.h"
 #include "render/object_renderer.h"
 #include "render/surfaces.h"
-#include "tests/platform/headless_fixture.h"
+#include "tests/render/engine_folder_fixture.h"
 
 namespace {
 
@@ -90,37 +87,9 @@ SampleGlyph ReadSampleGlyph(int lfHeight, int lfWidth, uint16_t code) {
     return g;
 }
 
-class CharRasterTest : public HeadlessTest {
+class CharRasterTest : public EngineFolderTest {
   protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        // The engine start clears the error log of the current folder.
-        char pattern[] = "/tmp/char_raster_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ASSERT_NE(getcwd(oldFolder_, sizeof(oldFolder_)), nullptr);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-        savedDepth_ = DisplayDepth;
-        StartAt(32);
-    }
-    void TearDown() override {
-        FreeCharAttrSounds(&EngineCharRecord);
-        FreeRenderEngine();
-        RenderEngineState = 0;
-        DisplayDepth = savedDepth_;
-        std::remove("KELMORA.ERR");
-        EXPECT_EQ(chdir(oldFolder_), 0);
-        rmdir(folder_.c_str());
-        HeadlessTest::TearDown();
-    }
-    void StartAt(int bits) {
-        FreeRenderEngine();
-        DisplayDepth = {bits, bits / 8};
-        ASSERT_EQ(StartRenderEngine(), 0);
-    }
-    std::string folder_;
-    char oldFolder_[4096] = {};
-    DisplayDepthWords savedDepth_{};
+    CharRasterTest() : EngineFolderTest("char_raster") {}
 };
 
 // A memory DC with a bitmap of the display depth painted one colour.
