@@ -1,0 +1,10 @@
+// TIFF files, through libtiff.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/picture_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzPictureFile(data, size, FILE_TIF, 24);
+    return 0;
+}

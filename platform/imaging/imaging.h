@@ -1,0 +1,116 @@
+// The imaging kit: picture files read into kit bitmaps and kit bitmaps written back.
+//
+// Calls return KIT_SUCCESS (1) or one of the negative KIT_ERR_ codes. Pictures are read
+// by their content, not their extension: BMP, PNG, JPEG, GIF (first frame) and TIFF.
+// Other formats are recognised where they have a signature and refused with
+// KIT_ERR_FORMAT_UNSUPPORTED. Loaded pixels are BGR (24 bits) or BGRA (32 bits), rows
+// top first, each row padded to a multiple of 4 bytes, held in a movable memory block.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// Format codes, as the program's extension table gives them.
+enum : int {
+    FILE_PCX = 1,
+    FILE_GIF = 2,
+    FILE_TIF = 3,
+    FILE_TGA = 4,
+    FILE_CMP = 5,
+    FILE_BMP = 6,
+    FILE_JPEG = 10,
+    FILE_WMF = 15,
+    FILE_EPS = 16,
+    FILE_MAC = 51,
+    FILE_IMG = 52,
+    FILE_MSP = 53,
+    FILE_WPG = 54,
+    FILE_RAS = 55,
+    FILE_PCT = 56,
+    FILE_PCD = 57,
+    FILE_DXF = 58,
+    FILE_FLI = 61,
+    FILE_PNG = 75,
+    FILE_PSD = 76,
+    FILE_FPX = 80,
+};
+
+enum : int {
+    KIT_SUCCESS = 1,
+    KIT_ERR_NO_MEMORY = -1,
+    KIT_ERR_FILE_OPEN = -2,  // missing or unreadable file, or a file that cannot be created
+    KIT_ERR_FILE_READ = -3,  // the file ends before the picture does
+    KIT_ERR_FILE_WRITE = -4, // the disk refused the bytes
+    KIT_ERR_FORMAT_UNKNOWN = -5,
+    KIT_ERR_FORMAT_UNSUPPORTED = -6, // a known format this kit does not read or write
+    KIT_ERR_CORRUPT = -7,
+    KIT_ERR_TOO_LARGE = -8, // beyond kKitMaxSide or kKitMaxPixelBytes
+    KIT_ERR_BAD_ARGUMENT = -9,
+    KIT_ERR_BITS_PER_PIXEL = -10, // a depth the format or the call does not take
+};
+
+// Pictures are refused before anything is allocated when a side or the pixel block
+// would exceed these.
+constexpr int kKitMaxSide = 16384;
+constexpr uint32_t kKitMaxPixelBytes = 256u << 20;
+// Files larger than this are not read at all.
+constexpr uint32_t kKitMaxFileBytes = 256u << 20;
+
+// View perspective: which row the pixel block starts with.
+enum : int32_t { KIT_TOP_LEFT = 1, KIT_BOTTOM_LEFT = 2 };
+// Colour order of the pixel bytes.
+enum : int32_t { KIT_ORDER_RGB = 0, KIT_ORDER_BGR = 1 };
+// KitBitmap::flags.
+enum : uint32_t {
+    KIT_BITMAP_ALLOCATED = 0x1, // pixels holds a block of ours
+    KIT_BITMAP_MARKED_COPY = 0x2,
+};
+
+// The kit bitmap as the program's picture records embed it: plain bytes, 32-bit handles.
+struct KitBitmap {
+    uint32_t structSize;     // +0  sizeof(KitBitmap) once filled
+    HGLOBAL pixels;          // +4  movable block of height * bytesPerLine bytes
+    int32_t width;           // +8
+    int32_t height;          // +12
+    int32_t bitsPerPixel;    // +16 24 or 32
+    int32_t bytesPerLine;    // +20
+    int32_t viewPerspective; // +24 KIT_TOP_LEFT or KIT_BOTTOM_LEFT
+    int32_t colorOrder;      // +28
+    uint32_t flags;          // +32
+    HPALETTE palette;        // +36 none for true colour
+    int32_t sourceFormat;    // +40 format code of the file it came from, 0 if none
+    uint8_t reserved[92];    // +44 room for what the painting and playback calls keep
+};
+static_assert(sizeof(KitBitmap) == 136, "kit bitmap fills the rest of a 1264-byte picture record");
+
+struct KitFileInfo {
+    uint32_t structSize;  // +0
+    int32_t format;       // +4  FILE_ code
+    int32_t width;        // +8
+    int32_t height;       // +12
+    int32_t bitsPerPixel; // +16 as stored in the file
+    int32_t frameCount;   // +20 1 except for multi-frame GIF and TIFF
+    int32_t loopCount;    // +24 GIF loop value: 0 = forever, -1 = no loop extension
+    uint32_t fileSize;    // +28
+    uint8_t reserved[32]; // +32
+};
+static_assert(sizeof(KitFileInfo) == 64, "file information has a fixed size");
+
+// Fills info from the file's headers without decoding its pixels. flags is unused.
+int L_FileInfo(const char *file, KitFileInfo *info, uint32_t flags);
+// Loads the picture (a GIF's first frame, over its background) into bitmap, which is
+// overwritten, not freed. bitsPerPixel 32 gives BGRA with the file's transparency;
+// anything else gives 24 bits. colorOrder KIT_ORDER_RGB swaps red and blue. flags,
+// callback and userData are unused.
+int L_LoadFile(const char *file, KitBitmap *bitmap, int bitsPerPixel, int colorOrder, uint32_t flags,
+               void *callback, void *userData);
+// Writes a 24- or 32-bit bitmap as format: FILE_BMP (1, 4, 8, 24, 32 bits; fewer bits use
+// the picture's own colours when they fit, a fixed palette when not), FILE_PNG (24, 32),
+// FILE_JPEG (24, 8 = grey; quality 2..255, lower is better, 0 = default),
+// FILE_GIF (8), FILE_TIF (24, 32). 0 bits per pixel means the bitmap's own.
+int L_SaveBitmap(const char *file, const KitBitmap *bitmap, int format, int bitsPerPixel, int quality);
+// Frees the pixels when flags bit 0 says they are ours; the rest of the bitmap is kept.
+int L_FreeBitmap(KitBitmap *bitmap);
+// A full copy with pixels of its own; destination is overwritten, not freed.
+int L_CopyBitmap(KitBitmap *destination, const KitBitmap *source);

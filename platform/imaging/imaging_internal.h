@@ -1,0 +1,89 @@
+// Shared by the format readers and writers of the imaging kit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/imaging/imaging.h"
+
+namespace plat::imaging {
+
+// A new pixel block being filled by a reader: locked while it is written.
+struct PixelTarget {
+    HGLOBAL mem = 0;
+    uint8_t *bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 24;
+    int stride = 0;
+    uint8_t *Row(int y) const { return bits + size_t(y) * size_t(stride); }
+};
+
+// Checks the size against the caps, then allocates a zeroed block.
+int CheckSize(int64_t width, int64_t height);
+int BeginPixels(PixelTarget *target, int width, int height, int bitsPerPixel);
+void AbandonPixels(PixelTarget *target);
+// Hands the block to the bitmap (top row first, BGR order).
+void FinishPixels(PixelTarget *target, KitBitmap *bitmap, int format);
+
+// A bitmap's pixels read for writing, rows top first whatever its perspective.
+struct SourcePixels {
+    const uint8_t *bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 24;
+    int stride = 0;
+    bool bottomUp = false;
+    bool rgb = false; // red first
+    const uint8_t *Row(int y) const { return bits + size_t(bottomUp ? height - 1 - y : y) * size_t(stride); }
+    // Blue, green, red, alpha of one pixel.
+    void Pixel(int x, int y, uint8_t out[4]) const;
+};
+
+// Up to 2^bits colours for a paletted file: the picture's own when they fit, else a
+// fixed palette (black and white, the 16 standard colours, or a 6x6x6 cube with greys).
+struct Palette {
+    std::vector<uint32_t> colours; // 0x00RRGGBB
+    std::vector<uint8_t> indices;  // one per pixel, rows top first
+};
+void BuildPalette(const SourcePixels &src, int bits, Palette *out);
+
+using Bytes = std::vector<uint8_t>;
+
+int BmpInfo(const uint8_t *data, size_t size, KitFileInfo *info);
+int BmpLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
+int BmpSave(const SourcePixels &src, int bitsPerPixel, Bytes *out);
+
+int PngInfo(const uint8_t *data, size_t size, KitFileInfo *info);
+int PngLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
+int PngSave(const SourcePixels &src, int bitsPerPixel, Bytes *out);
+
+int JpegInfo(const uint8_t *data, size_t size, KitFileInfo *info);
+int JpegLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
+int JpegSave(const SourcePixels &src, int bitsPerPixel, int quality, Bytes *out);
+
+int GifInfo(const uint8_t *data, size_t size, KitFileInfo *info);
+int GifLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
+int GifSave(const SourcePixels &src, Bytes *out);
+
+int TiffInfo(const uint8_t *data, size_t size, KitFileInfo *info);
+int TiffLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
+int TiffSave(const SourcePixels &src, int bitsPerPixel, Bytes *out);
+
+inline uint16_t Le16(const uint8_t *p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+inline uint32_t Le32(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void PutLe16(Bytes *out, uint32_t v) {
+    out->push_back(uint8_t(v));
+    out->push_back(uint8_t(v >> 8));
+}
+inline void PutLe32(Bytes *out, uint32_t v) {
+    PutLe16(out, v & 0xFFFF);
+    PutLe16(out, v >> 16);
+}
+
+} // namespace plat::imaging
