@@ -310,10 +310,8 @@ int L_LoadFile(const char *file, KitBitmap *bitmap, int bitsPerPixel, int colorO
     return KIT_SUCCESS;
 }
 
-namespace {
-
 // The bitmap's pixels are usable: ours, true colour, and as large as they claim.
-bool ValidPixels(const KitBitmap *b) {
+bool plat::imaging::ValidPixels(const KitBitmap *b) {
     if (!b || !(b->flags & KIT_BITMAP_ALLOCATED) || !b->pixels)
         return false;
     if (b->bitsPerPixel != 24 && b->bitsPerPixel != 32)
@@ -324,8 +322,6 @@ bool ValidPixels(const KitBitmap *b) {
         return false;
     return GlobalSize(b->pixels) >= size_t(b->bytesPerLine) * size_t(b->height);
 }
-
-} // namespace
 
 int L_SaveBitmap(const char *file, const KitBitmap *bitmap, int format, int bitsPerPixel, int quality) {
     if (!file || !ValidPixels(bitmap))

@@ -114,3 +114,40 @@ int L_SaveBitmap(const char *file, const KitBitmap *bitmap, int format, int bits
 int L_FreeBitmap(KitBitmap *bitmap);
 // A full copy with pixels of its own; destination is overwritten, not freed.
 int L_CopyBitmap(KitBitmap *destination, const KitBitmap *source);
+
+// ---------------------------------------------------------------------------------
+// Painting, device bitmaps and in-place changes (bitmap_ops.cpp)
+
+// Paints source (whole bitmap when null; right and bottom exclusive) stretched into
+// destination (the source's size at 0,0 when null) through the DC's own transfers. With
+// sourceClip only the part of the picture inside it is painted; destinationClip limits
+// the painting further. rop is passed on (SRCCOPY as the program uses it).
+int L_PaintDC(HDC dc, const KitBitmap *bitmap, const RECT *source, const RECT *sourceClip,
+              const RECT *destination, const RECT *destinationClip, DWORD rop);
+// A new device bitmap compatible with dc (the screen's when dc is 0) holding a copy of the
+// picture; 0 on failure. The kit bitmap stays.
+HBITMAP L_ConvertToDDB(HDC dc, const KitBitmap *bitmap);
+// As L_ConvertToDDB, but the kit bitmap's pixels pass into the device bitmap: freed.
+HBITMAP L_ChangeToDDB(HDC dc, KitBitmap *bitmap);
+// A new 24-bit kit bitmap, rows top first, copied from a device bitmap; bitmap is
+// overwritten, not freed. palette is unused (true colour).
+int L_ConvertFromDDB(HDC dc, KitBitmap *bitmap, HBITMAP device, HPALETTE palette);
+// As L_ConvertFromDDB, but the device bitmap passes to the kit: deleted on success.
+int L_ChangeFromDDB(HDC dc, KitBitmap *bitmap, HBITMAP device, HPALETTE palette);
+// A new 24-bit kit bitmap from a rectangle of any DC (memory DC or the screen DC).
+int L_ScreenCaptureBitmap(HDC dc, KitBitmap *bitmap, const RECT *rect);
+// In place: mirror left-right, flip top-bottom, invert the colours (alpha kept).
+int L_ReverseBitmap(KitBitmap *bitmap);
+int L_FlipBitmap(KitBitmap *bitmap);
+int L_InvertBitmap(KitBitmap *bitmap);
+// In place, to a new size: each side shrinks by area averaging and grows by bilinear
+// interpolation. Depth, colour order and view perspective are kept.
+int L_ResampleBitmap(KitBitmap *bitmap, int width, int height);
+// In place, colour by colour (alpha kept); amounts -1000..1000, 0 leaves the picture.
+// Intensity adds amount * 255 / 1000; contrast scales away from 128 by (1000 + amount) /
+// 1000; saturation scales HSV saturation the same way; hue turns HSV hue by degrees
+// (-360..360).
+int L_ChangeBitmapIntensity(KitBitmap *bitmap, int amount);
+int L_ChangeBitmapContrast(KitBitmap *bitmap, int amount);
+int L_ChangeBitmapHue(KitBitmap *bitmap, int degrees);
+int L_ChangeBitmapSaturation(KitBitmap *bitmap, int amount);

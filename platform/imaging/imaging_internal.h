@@ -27,6 +27,9 @@ void AbandonPixels(PixelTarget *target);
 // Hands the block to the bitmap (top row first, BGR order).
 void FinishPixels(PixelTarget *target, KitBitmap *bitmap, int format);
 
+// The bitmap's pixels are usable: ours, true colour, and as large as they claim.
+bool ValidPixels(const KitBitmap *b);
+
 // A bitmap's pixels read for writing, rows top first whatever its perspective.
 struct SourcePixels {
     const uint8_t *bits = nullptr;

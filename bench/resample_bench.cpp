@@ -1,0 +1,86 @@
+// Thumbnail resampling through the imaging kit against a plain area-average loop over the
+// same pixels, both timed in the same iterations; "ratio_to_plain" is kit time / loop time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/imaging/imaging.h"
+#include "platform/kernel/memory.h"
+
+namespace {
+
+constexpr int kW = 1024, kH = 768, kStride = kW * 3;
+
+KitBitmap Source() {
+    KitBitmap b{};
+    b.structSize = sizeof b;
+    b.width = kW;
+    b.height = kH;
+    b.bitsPerPixel = 24;
+    b.bytesPerLine = kStride;
+    b.viewPerspective = KIT_TOP_LEFT;
+    b.colorOrder = KIT_ORDER_BGR;
+    b.flags = KIT_BITMAP_ALLOCATED;
+    b.pixels = GlobalAlloc(GMEM_MOVEABLE, size_t(kStride) * kH);
+    auto *p = static_cast<uint8_t *>(GlobalLock(b.pixels));
+    for (size_t i = 0; i < size_t(kStride) * kH; i++)
+        p[i] = uint8_t(i * 2654435761u >> 13);
+    GlobalUnlock(b.pixels);
+    return b;
+}
+
+// The obvious loop: each output pixel the mean of the whole source pixels its box starts in.
+void PlainAverage(const uint8_t *src, int w, int h, std::vector<uint8_t> *out) {
+    out->resize(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; y++) {
+        const int y0 = y * kH / h, y1 = (y + 1) * kH / h;
+        for (int x = 0; x < w; x++) {
+            const int x0 = x * kW / w, x1 = (x + 1) * kW / w;
+            uint32_t sum[3] = {0, 0, 0};
+            for (int sy = y0; sy < y1; sy++)
+                for (int sx = x0; sx < x1; sx++)
+                    for (int c = 0; c < 3; c++)
+                        sum[c] += src[size_t(sy) * kStride + size_t(sx) * 3 + size_t(c)];
+            const uint32_t n = uint32_t((y1 - y0) * (x1 - x0));
+            for (int c = 0; c < 3; c++)
+                (*out)[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = uint8_t(sum[c] / n);
+        }
+    }
+}
+
+void BM_Thumbnail(benchmark::State &state, int w, int h) {
+    using Clock = std::chrono::steady_clock;
+    KitBitmap source = Source();
+    const auto *pixels = static_cast<const uint8_t *>(GlobalLock(source.pixels));
+    std::vector<uint8_t> plain;
+    double kitNs = 0, plainNs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        KitBitmap work{};
+        L_CopyBitmap(&work, &source);
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        L_ResampleBitmap(&work, w, h);
+        benchmark::ClobberMemory();
+        auto t1 = Clock::now();
+        PlainAverage(pixels, w, h, &plain);
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        const double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
+        kitNs += d;
+        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        state.SetIterationTime(d * 1e-9);
+        L_FreeBitmap(&work);
+    }
+    GlobalUnlock(source.pixels);
+    L_FreeBitmap(&source);
+    state.counters["ratio_to_plain"] = plainNs > 0 ? kitNs / plainNs : 0;
+}
+
+BENCHMARK_CAPTURE(BM_Thumbnail, page_1024x768_to_98x74, 98, 74)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Thumbnail, catalogue_1024x768_to_59x45, 59, 45)->UseManualTime();
+
+} // namespace
