@@ -27,6 +27,9 @@ void TransitionDelay(int delay);
 
 // Routine codes 0..53 (pictures copied in place).
 void PlayInPlaceTransition(HDC destination, HDC source, EffectDescriptor *entry);
+// The line tracer's callback of the ray routines: copies the step x step block at block
+// coordinates (x, y) of the running transition.
+void DrawTransitionBlock(int x, int y, LPARAM step);
 
 // The push/squeeze engines over a rectangle of the page; mode 0..3 chooses which part is
 // shifted and which squeezed.

@@ -1,5 +1,4 @@
-// Stand-ins for the transition effects until they are built: blocks just appear and
-// disappear, and the in-place page transitions are plain cuts.
+// Stand-ins for the object effects until they are built: blocks just appear and disappear.
 #include "effects/effects.h"
 #include "effects/page_transitions.h"
 #include "platform/gdi/gdi.h"
@@ -11,7 +10,4 @@ int PlayObjectShowEffect(HDC dc, HDC sourceDc, HBITMAP, EffectDescriptor *, int 
 int PlayObjectHideEffect(HDC dc, HDC sourceDc, HBITMAP, EffectDescriptor *, int x, int y, int w, int h,
                          long) {
     return BitBlt(dc, x, y, w, h, sourceDc, 0, 0, SRCCOPY) ? 1 : 0;
-}
-void PlayInPlaceTransition(HDC destination, HDC source, EffectDescriptor *) {
-    CutToNewPage(destination, source);
 }
