@@ -93,30 +93,6 @@ int CommitSelectedObject() {
 void SetMenuResourceFolder(const char *) {}
 void DrawPanelBitmap(HDC, const char *, int, int) {}
 
-// ---- Picture files: no loader yet ----------------------------------------------------------
-void ResetImageRecord(ImageRecord *record) {
-    if (record)
-        std::memset(record, 0, sizeof(*record));
-}
-void FreeImageRecord(ImageRecord *record) {
-    ResetImageRecord(record);
-}
-int LoadImageFile(HWND, char *, ImageRecord *, int) {
-    return 0;
-}
-int ImageRecordWidth(const ImageRecord *) {
-    return 0;
-}
-int ImageRecordHeight(const ImageRecord *) {
-    return 0;
-}
-int ImageRecordFrameCount(const ImageRecord *) {
-    return 0;
-}
-int L_PaintDC(HDC, ImageRecord *, const RECT *, const RECT *, const RECT *, const RECT *, uint32_t) {
-    return 0;
-}
-
 // ---- Page background picture ---------------------------------------------------------------
 // Needs the picture loader and the picture renderer: draws nothing, and the page keeps its
 // picture name untouched until it can be drawn.
