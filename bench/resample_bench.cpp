@@ -1,14 +1,20 @@
 // Thumbnail resampling through the imaging kit against a plain area-average loop over the
 // same pixels, both timed in the same iterations; "ratio_to_plain" is kit time / loop time.
+// With pixman installed, also against its box-filtered downscale ("ratio_to_pixman").
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/imaging/imaging.h"
 #include "platform/kernel/memory.h"
+
+#if TAVIREX_HAVE_PIXMAN
+#include <pixman.h>
+#endif
 
 namespace {
 
@@ -79,6 +85,62 @@ void BM_Thumbnail(benchmark::State &state, int w, int h) {
     L_FreeBitmap(&source);
     state.counters["ratio_to_plain"] = plainNs > 0 ? kitNs / plainNs : 0;
 }
+
+#if TAVIREX_HAVE_PIXMAN
+// pixman's separable box filter over the whole source, 24-bit in and out.
+void PixmanAverage(uint8_t *src, int w, int h, std::vector<uint8_t> *out) {
+    const int outStride = (w * 3 + 3) & ~3;
+    out->resize(size_t(outStride) * size_t(h));
+    pixman_image_t *from = pixman_image_create_bits(PIXMAN_r8g8b8, kW, kH, reinterpret_cast<uint32_t *>(src), kStride);
+    pixman_image_t *to = pixman_image_create_bits(PIXMAN_r8g8b8, w, h, reinterpret_cast<uint32_t *>(out->data()),
+                                                  outStride);
+    const double sx = double(kW) / w, sy = double(kH) / h;
+    pixman_transform_t transform;
+    pixman_transform_init_scale(&transform, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy));
+    pixman_image_set_transform(from, &transform);
+    int n = 0;
+    pixman_fixed_t *params = pixman_filter_create_separable_convolution(
+        &n, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
+    pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, w, h);
+    std::free(params);
+    pixman_image_unref(to);
+    pixman_image_unref(from);
+}
+
+void BM_ThumbnailAgainstPixman(benchmark::State &state, int w, int h) {
+    using Clock = std::chrono::steady_clock;
+    KitBitmap source = Source();
+    auto *pixels = static_cast<uint8_t *>(GlobalLock(source.pixels));
+    std::vector<uint8_t> scaled;
+    double kitNs = 0, pixmanNs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        KitBitmap work{};
+        L_CopyBitmap(&work, &source);
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        L_ResampleBitmap(&work, w, h);
+        benchmark::ClobberMemory();
+        auto t1 = Clock::now();
+        PixmanAverage(pixels, w, h, &scaled);
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        const double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
+        kitNs += d;
+        pixmanNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        state.SetIterationTime(d * 1e-9);
+        L_FreeBitmap(&work);
+    }
+    GlobalUnlock(source.pixels);
+    L_FreeBitmap(&source);
+    state.counters["ratio_to_pixman"] = pixmanNs > 0 ? kitNs / pixmanNs : 0;
+}
+
+BENCHMARK_CAPTURE(BM_ThumbnailAgainstPixman, page_1024x768_to_98x74, 98, 74)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ThumbnailAgainstPixman, catalogue_1024x768_to_59x45, 59, 45)->UseManualTime();
+#endif
 
 BENCHMARK_CAPTURE(BM_Thumbnail, page_1024x768_to_98x74, 98, 74)->UseManualTime();
 BENCHMARK_CAPTURE(BM_Thumbnail, catalogue_1024x768_to_59x45, 59, 45)->UseManualTime();

@@ -128,6 +128,9 @@ void OpenRecentFileCommand(UINT id);
 // The File menu's "Recent Files" submenu.
 HMENU GetRecentFilesMenu(HWND mainWindow);
 void LoadTooltipTexts();
+// The text of slot (0-based) of tooltip section (1..58, in the file's section table); an
+// empty text for a slot or section out of range. The texts stay in place for the whole run.
+const char *TooltipSlotText(int section, int slot);
 
 // ---- Default data files --------------------------------------------------------------------
 void CreateMissingDataFiles(HWND mainWindow, HDC dc);

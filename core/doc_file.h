@@ -28,6 +28,9 @@ void PlayListEntryDump();
 
 // Package folders: each asks for its target folder, then builds the package there.
 void CreateAutoRunPackageCommand();
+// The package's GraphEft folder (the playback base folder followed by "\GraphEft"), where
+// mask pictures are looked up in package mode (PackageMode, core/doc_file_format.h).
+extern char PackageGraphEftFolder[256];
 void CreateScreenSaverPackageCommand();
 // The dialogs "Convert to HTML" and "Collect Edit Resource Files".
 void ShowHtmlExportDialog();

@@ -13,6 +13,7 @@
 #include "core/main_window.h"
 #include "core/message_table.h"
 #include "core/page_store.h"
+#include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/file.h"
 #include "platform/user/clipboard.h"
@@ -175,11 +176,11 @@ int LoadImageFile(HWND, char *path, ImageRecord *record, int lookupOrder) {
     }
     if (place < 0)
         return 0;
-    if (place == 1 || place == 2) {
-        // The document now names the picture where it was found; saving keeps that.
+    // The document now names the picture where it was found, and a save keeps that. The
+    // document is not marked modified: drawing a page is not an edit, and the next load
+    // finds the picture the same way.
+    if (place == 1 || place == 2)
         std::strcpy(path, found);
-        DocumentModified = 1;
-    }
 
     FreeKitPixels(record);
     char extension[kPathBufferSize] = "";
@@ -351,22 +352,6 @@ bool CaptureRect(HDC dc, const RECT *rect, KitBitmap *bitmap) {
     return true;
 }
 
-// The picture goes to the clipboard as a device bitmap the clipboard then owns.
-bool CopyToClipboard(HWND owner, const KitBitmap *bitmap) {
-    HBITMAP device = L_ConvertToDDB(0, bitmap);
-    if (!device)
-        return false;
-    bool copied = false;
-    if (OpenClipboard(owner)) {
-        EmptyClipboard();
-        copied = SetClipboardData(CF_BITMAP, device) != 0;
-        CloseClipboard();
-    }
-    if (!copied)
-        DeleteObject(device);
-    return copied;
-}
-
 int SaveWithKit(const char *path, const KitBitmap *bitmap) {
     if (L_SaveBitmap(path, bitmap, ImageFormatFromExtension(path), bitmap->bitsPerPixel, ImageSaveQuality) !=
         KIT_SUCCESS) {
@@ -403,11 +388,11 @@ int SaveDcImageFile(HDC dc, char *path, const RECT *rect) {
     if (ImageSaveToClipboard) {
         if (!CaptureRect(dc, rect, &bitmap))
             return 0;
-        const bool copied = CopyToClipboard(EditCanvasWindow, &bitmap);
+        const int copied = L_CopyToClipboard(EditCanvasWindow, &bitmap);
         L_FreeBitmap(&bitmap);
-        if (!copied)
-            ShowCaptureFailure(0);
-        return copied ? 1 : 0;
+        if (copied != KIT_SUCCESS)
+            ShowCaptureFailure(copied);
+        return copied == KIT_SUCCESS ? 1 : 0;
     }
     if (!ApplyImageFileFormatExtension(path)) {
         ShowSaveFailure(path);
@@ -434,6 +419,7 @@ int SaveBitmapImageFile(char *path, const KitBitmap *bitmap) {
         return 0;
     }
     HCURSOR previous = SetCursor(LoadCursorA(0, IDC_WAIT));
+    CanvasInputHold = 1;
     int saved;
     if (ImageFileFormat == ImageFormatHdc) {
         saved = WriteHdcFromBitmap(path, bitmap);
@@ -449,6 +435,7 @@ int SaveBitmapImageFile(char *path, const KitBitmap *bitmap) {
 }
 
 void InitImageKitAndFilters() {
+    L_SetDisplayMode(1, 1);
     std::memcpy(PictureOpenFilterList, kPictureOpenFilters, sizeof kPictureOpenFilters);
     std::memcpy(PictureSaveFilterList, kPictureSaveFilters, sizeof kPictureSaveFilters);
 }

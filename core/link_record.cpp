@@ -68,8 +68,10 @@ void CopyLinkSet(ObjectLinkRecord *target, const ObjectLinkRecord *source) {
         return;
     FreeLinkRecordSounds(target);
     FreeLinkTailBlock(&target->up);
+    FreeLinkPartBlocks(target);
     std::memcpy(target, source, sizeof(*target));
     target->up.hObj = source->up.hObj ? DuplicateLinkBlock(source->up.hObj) : 0;
+    DuplicateLinkPartBlocks(target, source);
     CopyLinkSetSounds(target, source);
 }
 
@@ -94,4 +96,20 @@ void FreeLinkTailBlock(LinkUpPart *tail) {
         return;
     FreeLinkBlock(tail->hObj);
     tail->hObj = 0;
+}
+
+void DuplicateLinkPartBlocks(ObjectLinkRecord *target, const ObjectLinkRecord *source) {
+    if (!target || !source || target == source)
+        return;
+    target->focus.block = source->focus.block ? DuplicateLinkBlock(source->focus.block) : 0;
+    target->reserved.block = source->reserved.block ? DuplicateLinkBlock(source->reserved.block) : 0;
+}
+
+void FreeLinkPartBlocks(ObjectLinkRecord *link) {
+    if (!link)
+        return;
+    FreeLinkBlock(link->focus.block);
+    FreeLinkBlock(link->reserved.block);
+    link->focus.block = 0;
+    link->reserved.block = 0;
 }

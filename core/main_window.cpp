@@ -17,6 +17,7 @@
 #include "core/tasks.h"
 #include "core/undo.h"
 #include "core/window_classes.h"
+#include "media/sound_engine.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/file.h"
 #include "platform/user/input.h"
@@ -345,6 +346,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     default:
         if (message == kMciNotifyMessage)
             HandleMciNotify(wParam);
+        else if (message == kSoundEndNotifyMessage)
+            DeliverQueuedSoundNotifies();
         break;
     }
     return DefWindowProcA(window, message, wParam, lParam);

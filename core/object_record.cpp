@@ -81,6 +81,7 @@ int CopyObjectRecord(ObjectRecord *target, const ObjectRecord *source) {
     std::memcpy(target, source, sizeof(*target));
     if (OwnsActionBlock(source) && source->link.up.hObj)
         target->link.up.hObj = DuplicateLinkBlock(source->link.up.hObj);
+    DuplicateLinkPartBlocks(&target->link, &source->link);
     if (source->kind == ObjectText)
         target->firstChar = DuplicateCharChain(source->firstChar);
     if (source->kind == ObjectVideo) {
@@ -117,6 +118,7 @@ int FreeObjectRecordData(ObjectRecord *object) {
         FreeLinkBlock(object->link.up.hObj);
         object->link.up.hObj = 0;
     }
+    FreeLinkPartBlocks(&object->link);
     if (object->kind == ObjectText) {
         FreeCharChain(object->firstChar);
         object->firstChar = 0;

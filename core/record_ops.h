@@ -51,6 +51,11 @@ void CopyLinkSet(ObjectLinkRecord *target, const ObjectLinkRecord *source);
 void CopyLinkSetSounds(ObjectLinkRecord *target, const ObjectLinkRecord *source);
 void FreeLinkRecordSounds(ObjectLinkRecord *link);
 void FreeLinkTailBlock(LinkUpPart *tail);
+// The blocks of the first and second parts (+60 and +124 of the record) belong to the record
+// that holds them, like a program or sound action's block: copies get their own, and they are
+// released with the object. The third part's block is the followed object and is not owned.
+void DuplicateLinkPartBlocks(ObjectLinkRecord *target, const ObjectLinkRecord *source);
+void FreeLinkPartBlocks(ObjectLinkRecord *link);
 // An action's 1000-byte block: a new copy with its own sound name / release with its name.
 HGLOBAL DuplicateLinkBlock(HGLOBAL block);
 void FreeLinkBlock(HGLOBAL block);

@@ -37,3 +37,6 @@ void UndoAllSteps();
 void RedoAllSteps();
 // Frees the object-panel snapshot list.
 void FreeObjectSnapshotList();
+// Frees every step and empties the history (the command toolbar's destruction, new and
+// opened documents).
+void ClearUndoHistory();

@@ -5,6 +5,7 @@
 #include "core/main_menu.h"
 #include "core/main_window.h"
 #include "core/page_range_dialog.h"
+#include "core/password.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 
@@ -67,4 +68,5 @@ void RegisterProgramResources() {
     RegisterAboutDialog();
     RegisterPageRangeDialog();
     RegisterProgramConfigDialogs();
+    RegisterPasswordDialogs();
 }

@@ -95,6 +95,9 @@ extern int SelectedObjectCount; // visible selected objects
 extern RECT SelectionRect;      // their union
 extern int GroupCommandNumber;  // 1 to 12, the pending group command
 extern int TextTypingOn;        // text is being typed into an object
+// Set before a file dialog, a dialog or a picture save so that the click that closes it
+// never reaches the page; the canvas's refocus timer (3025) clears it.
+extern int CanvasInputHold;
 extern int TopRightPanelChoice; // 0 the group (layer) panel, 1 the option (grid) panel
 // The object a property panel has open (0 when none); DeleteObjectRecord leaves it alone.
 extern HGLOBAL PanelObject;
@@ -111,3 +114,30 @@ extern uint16_t GroupViewMask;          // 2047: all eleven group bits
 extern HGLOBAL GroupNavHighlightObject; // drawn last by the canvas, forced
 extern int GroupNavHighlightMode;
 extern int GroupNavGroupCount;
+
+// ---- What the toolbar and the task bar call ------------------------------------------------
+// The panel of PanelObject (FontWnd, ShapeWnd, ImgeWnd or VideoWnd), 0 when none.
+extern HWND PanelObjectPanel;
+// Set while the canvas switches the open panel to another object.
+extern int PanelObjectSwitching;
+// The clip region that restricts canvas painting while a cover is shown, 0 when none.
+extern HRGN CanvasClipRegion;
+// Turns a pending keyboard move of the selection into undo steps; nothing when none is
+// pending or one is being flushed.
+void FlushPendingMoveUndo();
+// Leaves the current page and enters it again.
+void RedrawCurrentPage();
+// Clears the selected bit of one object and refreshes the selection bounds.
+void DeselectObjectHandle(HGLOBAL object);
+// The cursor of a pending pick dragged over the bars (0 until the canvas loads it).
+extern HCURSOR CopyCursor;
+
+// ---- What the file commands call -----------------------------------------------------------
+// Before a document is opened or created: releases the working page and the page store,
+// starts a document of one blank page from the configuration's document part, resets the
+// play settings, names it DEFAULT.EDT in the edit folder when it has no name, sets the title.
+void ResetDocument();
+// Forgets the group navigator's object and group positions.
+void ResetGroupNavigation();
+// Set while a document is read; the canvas ignores input meanwhile.
+extern int DocumentLoading;

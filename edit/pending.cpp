@@ -2,6 +2,7 @@
 // that keeps the program starting, running its menu and closing.
 #include "core/config.h"
 #include "core/draw_utils.h"
+#include "core/image_file.h"
 #include "core/main_window.h"
 #include "core/page_store.h"
 #include "core/pending_panel.h"
@@ -12,6 +13,9 @@
 #include "platform/user/message.h"
 #include "playout/playout.h"
 #include "render/engine.h"
+#include <cstdio>
+#include "core/file_commands.h"
+#include "pages/pages.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
 TAVIREX_PENDING_PANEL(LayerWnd, GRAY_BRUSH, CS_BYTEALIGNCLIENT, Child, 730, 0, 286, 72)
@@ -61,6 +65,7 @@ LRESULT CALLBACK MainEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         case kCanvasRefocusTimer:
             KillTimer(window, wParam);
+            CanvasInputHold = 0;
             SetFocus(window);
             return 0;
         default:
@@ -77,6 +82,7 @@ LRESULT CALLBACK MainEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 // ---- Canvas words --------------------------------------------------------------------------
 int CanvasModifierWord = 0;
+int CanvasInputHold = 0;
 int CanvasButtonDown = 0;
 int ShapePlacementMode = 0;
 int ImagePlacementMode = 0;
@@ -100,9 +106,11 @@ int GroupNavHighlightMode = 0;
 int GroupNavGroupCount = 0;
 
 // ---- Canvas life ---------------------------------------------------------------------------
-// Only the pattern brushes and the one-page document, which the splash and the page store need.
+// Only the pattern brushes, the picture filters and the one-page document, which the splash,
+// the file dialogs and the page store need.
 void InitEditEnvironment() {
     CreateSolidPatternBrushes();
+    InitImageKitAndFilters();
     ResetDocumentToOnePage();
 }
 
@@ -112,9 +120,6 @@ void FreeEditEnvironment() {
     DeleteSolidPatternBrushes();
 }
 
-HBITMAP LoadMenuBackgroundBitmap(HWND, const char *) {
-    return 0;
-}
 int StopPageMedia() {
     return PlayingFlag ? 1 : 0;
 }
@@ -191,3 +196,27 @@ int GetSelectedCharsRect(const ObjectRecord *, RECT *) {
 }
 void DrawSelectionFrame(HDC, const RECT *) {}
 void DrawLinkTargetFrame(HDC, const RECT *) {}
+
+// ---- What the toolbar and the task bar call ------------------------------------------------
+HWND PanelObjectPanel = 0;
+int PanelObjectSwitching = 0;
+HRGN CanvasClipRegion = 0;
+void FlushPendingMoveUndo() {}
+void RedrawCurrentPage() {}
+void DeselectObjectHandle(HGLOBAL) {}
+HCURSOR CopyCursor = 0;
+
+// ---- What the file commands call -----------------------------------------------------------
+// The document part: pages, play settings and name; the canvas's own state is not built yet.
+int DocumentLoading = 0;
+void ResetDocument() {
+    ClearWorkingPageAndList();
+    ResetDocumentToOnePage();
+    ResetDocumentPlaySettings();
+    if (!DocumentPath[0])
+        std::snprintf(DocumentPath, sizeof DocumentPath, "%s\\DEFAULT.EDT", GetDocumentEditFolder());
+    PageModified = 0;
+    DocumentModified = 0;
+    SetMainWindowTitle(DocumentPath);
+}
+void ResetGroupNavigation() {}

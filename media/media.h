@@ -15,6 +15,7 @@ void RegisterGifAdjWnd(HINSTANCE instance);
 HWND CreateGifAdjWnd(HINSTANCE instance, HWND mainWindow);
 
 // ---- Sound ---------------------------------------------------------------------------------
+// The engine itself, its worker and queries: media/sound_engine.h.
 // The start-up probe of the sound device: 1 when a primary buffer could be made.
 int ProbeSoundDevice(HWND window);
 // Sets the sound engine up on the main window; negative when it cannot.
@@ -42,6 +43,8 @@ HGLOBAL CopyVideoPoster(HGLOBAL poster);
 int OpenVideoClip(HWND window, ObjectRecord *object);
 int GrabVideoPosterFrame(HWND window, ObjectRecord *object);
 int StartAnimatedGifPlayer(HWND window, HDC backgroundDc, ObjectRecord *object, ImageRecord *picture);
+// Stops every running animated-picture player.
+void StopAnimatedGifPlayers();
 
 // ---- RS-232C port --------------------------------------------------------------------------
 // One port (the serial kit's port 0), opened from the held settings. Kit results are
@@ -87,3 +90,15 @@ int SerialBytesInReceiveBuffer();
 int SerialGetByte();
 int SerialGetString(int maxCount, char *buffer);
 int SerialFlushReceiveBuffer();
+
+// ---- What the task bar and the panel framework call ---------------------------------------
+// Stops every sound channel (all non-zero) or only the non-looping ones (the sound engine).
+void StopAllSounds(int all);
+// Stops the video panel's preview when it runs.
+void StopVideoWndPreview();
+// Whether in- and out-animations are allowed for the video panel (first and last frame).
+void VideoWndSetAnimSlotsAllowed(int first, int last);
+void VideoWndApply();
+void VideoWndCancel(HWND videoPanel);
+// The video panel's Apply area in state 201 (normal), 202 (hover) or 203 (pressed).
+void VideoWndDrawBottomStrip(HWND videoPanel, int state);

@@ -1,7 +1,8 @@
-// Stand-ins for media and devices until they are built: there is no sound output, no video
-// graph, no animated-picture player and no scanner.
+// Stand-ins for media and devices until they are built: there is no video graph, no
+// animated-picture player and no scanner.
 #include <cstring>
 
+#include "core/image_file.h"
 #include "core/pending_panel.h"
 #include "media/media.h"
 #include "platform/kernel/memory.h"
@@ -11,27 +12,6 @@ TAVIREX_PENDING_PANEL(VideoWnd, GRAY_BRUSH, CS_GLOBALCLASS, Child, 730, 73, 286,
 TAVIREX_PENDING_PANEL(GifAdjWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 320, 286, 189)
 TAVIREX_PENDING_PANEL(BsndWnd, GRAY_BRUSH, CS_GLOBALCLASS, Popup, 0, 0, 286, 271)
 
-// ---- Sound ---------------------------------------------------------------------------------
-int ProbeSoundDevice(HWND) {
-    return 0;
-}
-int InitDirectSound(HWND) {
-    return -1;
-}
-void StartSoundWorker() {}
-void StopSoundWorker() {}
-void WaitSoundWorkerEnded() {}
-// Nothing plays, so there is nothing to stop before the name goes.
-void FreeSound(SoundRecord *slot) {
-    if (!slot)
-        return;
-    if (slot->fileName)
-        GlobalFree(slot->fileName);
-    slot->fileName = 0;
-    slot->loaded = 0;
-}
-void HandleMciNotify(WPARAM) {}
-
 // ---- Scanning ------------------------------------------------------------------------------
 void L_TwainSelect(HWND) {}
 void ScanImagesToFiles(HWND) {}
@@ -40,16 +20,23 @@ void ScanImagesToFiles(HWND) {}
 void InitializeCom() {}
 void UninitializeCom() {}
 
-// Copies the block's bytes: there is no kit bitmap inside to copy yet.
+// A poster is an ImageRecord: the copy gets its own pixels, so it can be freed on its own.
 HGLOBAL CopyVideoPoster(HGLOBAL poster) {
-    size_t bytes = GlobalSize(poster);
-    const void *src = bytes ? GlobalLock(poster) : nullptr;
+    if (!poster || GlobalSize(poster) < sizeof(ImageRecord))
+        return 0;
+    const auto *src = static_cast<const ImageRecord *>(GlobalLock(poster));
     if (!src)
         return 0;
-    HGLOBAL copy = GlobalAlloc(GHND, bytes);
-    void *dst = copy ? GlobalLock(copy) : nullptr;
+    HGLOBAL copy = GlobalAlloc(GHND, sizeof(ImageRecord));
+    auto *dst = copy ? static_cast<ImageRecord *>(GlobalLock(copy)) : nullptr;
     if (dst) {
-        std::memcpy(dst, src, bytes);
+        std::memcpy(dst, src, sizeof(ImageRecord));
+        dst->bitmap.pixels = 0;
+        dst->bitmap.flags &= ~uint32_t(KIT_BITMAP_ALLOCATED);
+        if (src->bitmap.pixels && L_CopyBitmap(&dst->bitmap, &src->bitmap) != KIT_SUCCESS) {
+            dst->bitmap.pixels = 0;
+            dst->bitmap.flags &= ~uint32_t(KIT_BITMAP_ALLOCATED);
+        }
         GlobalUnlock(copy);
     } else if (copy) {
         GlobalFree(copy);
@@ -67,3 +54,12 @@ int GrabVideoPosterFrame(HWND, ObjectRecord *) {
 int StartAnimatedGifPlayer(HWND, HDC, ObjectRecord *, ImageRecord *) {
     return 0;
 }
+void StopAnimatedGifPlayers() {}
+
+// ---- What the task bar and the panel framework call ---------------------------------------
+// No preview runs yet.
+void StopVideoWndPreview() {}
+void VideoWndSetAnimSlotsAllowed(int, int) {}
+void VideoWndApply() {}
+void VideoWndCancel(HWND) {}
+void VideoWndDrawBottomStrip(HWND, int) {}

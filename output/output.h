@@ -35,3 +35,13 @@ void RecomputePrintLayout();
 void RefreshPrintWndEdits();
 // The paper-size label for the current unit.
 void DrawPrintUnitLabel(HWND printPanel);
+
+// ---- What the toolbar and the task bar call ------------------------------------------------
+// Makes the print panel's present print-range choice its pressed and hover button.
+void SelectPrintRangeButton(HWND printPanel);
+// Renders what is to be printed into the print image.
+void PreparePrintImage();
+// The print panel's preview option.
+extern int PrintPreviewOption;
+// Set when a task switch hid the showing print preview.
+extern int PrintPreviewHidden;

@@ -23,3 +23,9 @@ void ReadPrinterPageMetrics(HDC) {}
 void RecomputePrintLayout() {}
 void RefreshPrintWndEdits() {}
 void DrawPrintUnitLabel(HWND) {}
+
+// ---- What the toolbar and the task bar call ------------------------------------------------
+void SelectPrintRangeButton(HWND) {}
+void PreparePrintImage() {}
+int PrintPreviewOption = 0;
+int PrintPreviewHidden = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/cell_lists.h"
+#include "core/records.h"
 #include "platform/types.h"
 
 // ---- Windows -------------------------------------------------------------------------------
@@ -56,3 +57,37 @@ void PastePages(int pageNumber);
 void InsertDefaultPage();
 void CopyPageToNext();
 void AppendDefaultPage();
+
+// ---- What the task bar calls ---------------------------------------------------------------
+// Copies every page of the document into the effect-mode page table.
+void LoadEffectModePages();
+// Sets the effect editor's toggle state back to off.
+void ResetEffectEditorToggle();
+// Animation editing of the current page's animation file.
+void EnterAnimationEditing();
+void EnableAnimWndControls(int enable);
+void SyncAnimFrameRange();
+// The effect set the animation panel keeps for the animated page.
+extern EffectSet AnimWndKeptEffects;
+// Shows the current page after a document was loaded or made.
+void GotoCurrentPageAfterLoad();
+
+// ---- What the file commands call -----------------------------------------------------------
+// Remembers the document name and sets the main window's title from it.
+void SetMainWindowTitle(const char *path);
+// Clears the page strip's pressed and hover items, scroll position, selection and counters.
+void ResetPageStrip();
+// Redraws the page number of the page information bar.
+void PgifRefreshPageNumber();
+// Shows an effect set in the page effect strip.
+void PgefShowPageEffects(HWND strip, const EffectSet *set);
+// The File commands of animation mode, on .EDA files.
+void AnimationFileNew(HWND owner);
+void AnimationFileOpen(HWND owner);
+void AnimationFileSave(HWND owner);
+void AnimationFileSaveAs(HWND owner);
+
+// ---- Sound end notifications -----------------------------------------------------------------
+// Routes a sound's end notification (SoundNotifyCode, parameter) to the panel that started
+// it. User-interface thread only.
+void DispatchSoundEndNotify(int code, int parameter);

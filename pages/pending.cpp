@@ -3,6 +3,10 @@
 #include "pages/pages.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
+#include <string>
+#include "core/main_window.h"
+#include "core/message_table.h"
+#include "platform/user/window.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
 TAVIREX_PENDING_PANEL(PgifWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 73, 145, 72)
@@ -45,3 +49,33 @@ void PastePages(int) {}
 void InsertDefaultPage() {}
 void CopyPageToNext() {}
 void AppendDefaultPage() {}
+
+// ---- What the task bar calls ---------------------------------------------------------------
+// There is no effect editor or animation editing yet.
+void LoadEffectModePages() {}
+void ResetEffectEditorToggle() {}
+void EnterAnimationEditing() {}
+void EnableAnimWndControls(int) {}
+void SyncAnimFrameRange() {}
+EffectSet AnimWndKeptEffects = {};
+void GotoCurrentPageAfterLoad() {}
+
+// ---- What the file commands call -----------------------------------------------------------
+// The title follows the document; the strip, the bar and animation editing are not built.
+void SetMainWindowTitle(const char *path) {
+    if (!MainWindow)
+        return;
+    std::string title = std::string("Orvane Tavirex") + MessageEntry(230) + (path ? path : "");
+    SetWindowTextA(MainWindow, title.c_str());
+}
+void ResetPageStrip() {}
+void PgifRefreshPageNumber() {}
+void PgefShowPageEffects(HWND, const EffectSet *) {}
+void AnimationFileNew(HWND) {}
+void AnimationFileOpen(HWND) {}
+void AnimationFileSave(HWND) {}
+void AnimationFileSaveAs(HWND) {}
+
+// ---- Sound end notifications -----------------------------------------------------------------
+// No panel plays sounds yet.
+void DispatchSoundEndNotify(int, int) {}

@@ -46,3 +46,27 @@ extern uint16_t TextPanelDrawMode;
 extern int16_t TextPanelAlignment;
 extern int16_t TextPanelAnchorX;
 extern const ObjectLinkRecord *TextPanelLinkRecord;
+
+// ---- Apply, cancel and task switching ------------------------------------------------------
+void FontPanelApply();
+void ShapePanelApply();
+void ImgePanelApply();
+void FontPanelCancel(HWND fontPanel);
+void ShapePanelCancel(HWND shapePanel);
+void ImgePanelCancel(HWND imagePanel);
+// The panel's wide Apply button in state 201 (normal), 202 (hover) or 203 (pressed).
+void FontPanelDrawAddButton(HWND fontPanel, int state);
+void ShapePanelDrawAddButton(HWND shapePanel, int state);
+void ImgePanelDrawAddButton(HWND imagePanel, int state);
+// Page-position flags (first, last) of the character and shape panels.
+void FontPanelSetPageFlags(int first, int last);
+void ShapePanelSetPageFlags(int first, int last);
+// The right-hand column of the image task (clip-art strip, ImgeWnd, TrimWnd) and of the
+// background task (BkgrWnd, TrimWnd).
+void ShowImageTaskPanels();
+void ShowBackgroundTaskPanels();
+// The colour and texture sub-panels.
+void ColorPanelClose();
+void ColorPanelApply(HWND colorPanel);
+void TxturePanelClose();
+void TxturePanelApplyAndReturn();

@@ -1,5 +1,7 @@
 // Stand-ins for the object property panels until they are built.
 #include "core/pending_panel.h"
+#include "core/main_window.h"
+#include "core/panel_frame.h"
 #include "panels/panels.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
@@ -15,9 +17,6 @@ TAVIREX_PENDING_PANEL(ImgAdjWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 320
 TAVIREX_PENDING_PANEL(TrimWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, ChildNoClip, 736, 498, 276, 50)
 
 // ---- Pictures ------------------------------------------------------------------------------
-HBITMAP MakeLightenedBitmapCopy(HBITMAP) {
-    return 0;
-}
 int ChooseMenuBackgroundImage(HWND) {
     return 0;
 }
@@ -28,3 +27,29 @@ uint16_t TextPanelDrawMode = 0;
 int16_t TextPanelAlignment = 0;
 int16_t TextPanelAnchorX = 0;
 const ObjectLinkRecord *TextPanelLinkRecord = nullptr;
+
+// ---- Apply, cancel and task switching ------------------------------------------------------
+// Nothing is edited in the panels yet; the task panels are shown as the task bar expects.
+void FontPanelApply() {}
+void ShapePanelApply() {}
+void ImgePanelApply() {}
+void FontPanelCancel(HWND) {}
+void ShapePanelCancel(HWND) {}
+void ImgePanelCancel(HWND) {}
+void FontPanelDrawAddButton(HWND, int) {}
+void ShapePanelDrawAddButton(HWND, int) {}
+void ImgePanelDrawAddButton(HWND, int) {}
+void FontPanelSetPageFlags(int, int) {}
+void ShapePanelSetPageFlags(int, int) {}
+void ShowImageTaskPanels() {
+    ShowMainPanel(PanelWindows[kPanelImgeWnd]);
+    ShowAndRaiseWindow(PanelWindows[kPanelTrimWnd]);
+}
+void ShowBackgroundTaskPanels() {
+    ShowMainPanel(PanelWindows[kPanelBkgrWnd]);
+    ShowAndRaiseWindow(PanelWindows[kPanelTrimWnd]);
+}
+void ColorPanelClose() {}
+void ColorPanelApply(HWND) {}
+void TxturePanelClose() {}
+void TxturePanelApplyAndReturn() {}

@@ -13,6 +13,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/settings.h"
 #include "platform/user/message.h"
+#include "platform/user/msgbox.h"
 #include "platform/user/window_registry.h"
 #include "platform/user/window_state.h"
 
@@ -23,7 +24,8 @@ namespace {
 bool g_settingsLoaded = false;
 bool g_initialised = false;
 
-// Test hook: closes the main window once the layer's clock has run exitAfterMs. A
+// Test hook: closes the main window once the layer's clock has run exitAfterMs, answering
+// the quit question the program asks with Yes. A
 // thread, so it fires whatever the program is doing; it posts, never calls in.
 struct ExitAfterHook {
     std::thread thread;
@@ -45,6 +47,8 @@ void RunExitAfter(ExitAfterHook *hook, DWORD start, DWORD after) {
         if (!main)
             continue; // not created yet: try again
         lock.unlock();
+        // The program asks whether to quit before it closes: the hook answers Yes.
+        TestQueueMessageBoxAnswer(IDYES);
         PostMessageA(main, WM_CLOSE, 0, 0);
         WakeOsWait();
         return;

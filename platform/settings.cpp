@@ -61,6 +61,8 @@ void LoadSettingsFromEnvironment() {
         s.headless = *v && std::strcmp(v, "0") != 0;
     if (const char *v = std::getenv("TAVIREX_RUNTIME_DIR"))
         s.runtimeDir = v;
+    if (const char *v = std::getenv("TAVIREX_SOUNDFONT"))
+        s.soundFont = v;
     if (const char *v = std::getenv("TAVIREX_SERIAL_DEVICE"))
         s.serialDevice = v;
 }

@@ -28,7 +28,7 @@ struct PlatSettings {
     std::string profilePath;
     // TAVIREX_DRIVE_C (and _D ...): the folder a drive letter stands for; default "/".
     // TAVIREX_EXIT_AFTER_MS: test hook; the entry's main window is closed after so many
-    // milliseconds of the layer's clock (0: never).
+    // milliseconds of the layer's clock, its quit question answered Yes (0: never).
     int exitAfterMs = 0;
     // TAVIREX_PRESENT_MS: minimum milliseconds between two presentations (default 15).
     int presentIntervalMs = 15;
@@ -41,6 +41,9 @@ struct PlatSettings {
     // TAVIREX_SERIAL_DEVICE: the device the serial port opens, whatever its I/O address;
     // empty: the address picks /dev/ttyS0..3.
     std::string serialDevice;
+    // TAVIREX_SOUNDFONT: the General MIDI SoundFont that plays MIDI music; default
+    // /usr/share/sounds/sf2/TimGM6mb.sf2 (Debian's timgm6mb-soundfont).
+    std::string soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 };
 
 PlatSettings &Settings();

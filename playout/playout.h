@@ -4,6 +4,7 @@
 
 #include "core/records.h"
 #include "platform/types.h"
+#include <cstdio>
 
 // ---- Windows -------------------------------------------------------------------------------
 LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -30,5 +31,47 @@ int PreparePlayFiles();
 int PrepareMultiFilePlay();
 // Non-zero when the running drawing or effect must stop.
 int PollUserBreak();
+// Waits on an effect entry's trigger (none, a timed wait, a key, a clock or counter).
+int WaitEffectTrigger(EffectTrigger *trigger);
 void SyncOnAirButtons(HWND onAirPanel);
 int RunVideoObject(ObjectRecord *object);
+
+// ---- What the task bar and the panel framework call ---------------------------------------
+// Stops and releases the player of every video object of the chain; the number of video
+// objects.
+int StopAllVideoObjects(HGLOBAL firstObject);
+// The on-air From and To ranges 1..n (From 1, To n) and the play range pages 1..n.
+void SetOnAirPageRange(int pageCount);
+// The on-air From (To) position and number field.
+void SetOnAirFromPage(int page);
+void SetOnAirToPage(int page);
+// The on-air page scroll bar over from..to at from, and the panel's page value from.
+void SetOnAirPageScroll(int from, int to);
+// The dump that play would use (the chosen play-list entry's in multi-file mode, else the
+// document's) read for its page range: its header into the play settings, then the head of
+// its index file. 1 with the number of pages and the first page; 0 on any failure.
+int ReadPlayDumpPageRange(int *pageCount, int *firstPage);
+
+// ---- Playing from a prepared dump (what the file commands call) -----------------------------
+// The open playback dump and index (0 when closed).
+extern FILE *PlayDumpStream;
+extern FILE *PlayIndexStream;
+// 1 when the dump being played is the play list's, 0 for the document's.
+extern int PlayFromListFlag;
+// The dump's header said animation (flags & 16).
+extern int AnimationPlayFlag;
+// The play panel's From and To pages (1-based).
+extern int PlayRangeFrom;
+extern int PlayRangeTo;
+// The play-resolution settings; a dump's header replaces them when play starts from it.
+extern DocFileHeader PlayResolutionSettings;
+// Reads the 316-byte header: the play width (+36) when its first 13 bytes are the product
+// text; otherwise the stream is put back to its start and the result is 0.
+int ReadPlayDumpHeader(FILE *dump, DocFileHeader *header);
+// From the start of the open index: past its 256-byte banner, the page count, the first page
+// and the play settings. 1 when read.
+int ReadPlayIndexHeader(int *pageCount, int *firstPage, DocPlaySettings *target);
+// Checks the play resolution, switches the display and opens the play windows.
+void OpenPlayDisplay(HWND owner);
+// Redraws the play panel's dump file-name field (entry 10, state 201 normal).
+void DrawOnAirDumpFileName(HWND panel, int entry, int state);

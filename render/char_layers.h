@@ -28,8 +28,8 @@ void PaintShadowLayer(const int32_t *coverage, int w, int h, int x, int y);
 // Ha + 2e rows, cleared by the caller); leaves the full dilation in VrnMemFont.
 void BuildEdgeCoverage(int stride, int Wa, int Ha, const int32_t *anti, int32_t *edge);
 
-// Picture fill of a coverage buffer: the picture fill module's entry. Until that module exists a
-// stand-in in char_layers.cpp paints nothing; the module takes over this declaration.
+// Picture fill of a coverage buffer (render/picture_fill.cpp): the slot's picture stretched over
+// the layer (size mode 0), tiled from the line top (1) or stretched over the text line (other).
 void FillCoverageWithPicture(int32_t destWidth, int32_t destHeight, uint8_t *dest, int32_t coverageWidth,
                              int32_t coverageHeight, const int32_t *coverage, int32_t destX, int32_t destY,
                              int32_t lineHeight, int32_t lineTop, ImageFillRecord *picture,

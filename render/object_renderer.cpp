@@ -314,7 +314,7 @@ void RenderImageObject(HDC dc, HGLOBAL, ObjectRecord *object, int x, int y, int 
         if (work.ok()) {
             BitBlt(work.dc, 0, 0, w, h, dc, x, y, SRCCOPY);
             RECT r{0, 0, w, h};
-            DrawImageObject(work.dc, &r, &object->data.image, &object->data.image.bevel, object->drawMode,
+            DrawImageObject(work.dc, &r, &object->data.image.fill, &object->data.image.bevel, object->drawMode,
                             &picture, object->flags & ObjectSelected);
             DrawBlockFrames(work, object, w, h);
             const int frames = object->data.image.frameCount;
@@ -377,9 +377,9 @@ void RenderShapeObject(HDC dc, HGLOBAL, ObjectRecord *object, int x, int y, int 
         return;
     BitBlt(work.dc, 0, 0, w, h, dc, x, y, SRCCOPY);
     if (object->kind == ObjectShapeA)
-        DrawCompositeShape(work.dc, w, h, &object->data.shape.instance);
+        DrawCompositeShape(work.dc, w, h, &object->data.shape);
     else if (object->kind == ObjectShapeB)
-        DrawCompositeShapeTwoFill(work.dc, w, h, &object->data.shape.instance);
+        DrawCompositeShapeTwoFill(work.dc, w, h, &object->data.shape);
     DrawBlockFrames(work, object, w, h);
     ShowOrCopy(dc, work, &object->effects.in, effects, x, y, w, h);
 }

@@ -7,9 +7,12 @@ packages=(
   g++ cmake make pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
   libjpeg62-turbo-dev libgif-dev libtiff-dev
+  libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcairo2-dev
   fonts-liberation fonts-dejavu-core fonts-nanum
   xdg-utils
+  libfluidsynth-dev timgm6mb-soundfont
   ccache
 )
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -326,6 +328,53 @@ Taps MakeTaps(int from, int to) {
     return t;
 }
 
+// The pass down: each output row from the stored rows it covers, every byte of a row
+// weighted alike (so the loop runs over whole rows), kept with 8 extra bits.
+void ResampleDown(const uint8_t *bits, int bytesPerLine, size_t rowValues, const Taps &down, int height,
+                  uint16_t *mid) {
+    constexpr uint32_t kRound = 1u << (kWeightBits - 9);
+    std::vector<uint32_t> sums(rowValues);
+    for (int y = 0; y < height; y++) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int *w = down.weight.data() + down.at[size_t(y)];
+        for (int k = 0; k < down.count[size_t(y)]; k++) {
+            const uint8_t *in = bits + size_t(down.first[size_t(y)] + k) * size_t(bytesPerLine);
+            const uint32_t wk = uint32_t(w[k]);
+            uint32_t *sum = sums.data();
+            for (size_t i = 0; i < rowValues; i++)
+                sum[i] += wk * in[i];
+        }
+        uint16_t *out = mid + size_t(y) * rowValues;
+        for (size_t i = 0; i < rowValues; i++)
+            out[i] = uint16_t((sums[i] + kRound) >> (kWeightBits - 8));
+    }
+}
+
+// The pass across, on the rows made by the pass down, rounding once at the end. The
+// channels of a pixel are summed together so each value is read once.
+template <int Channels>
+void ResampleAcross(const uint16_t *mid, size_t midValues, int rows, const Taps &across, int width,
+                    PixelTarget *target) {
+    constexpr uint32_t kRound = 1u << (kWeightBits + 7);
+    for (int y = 0; y < rows; y++) {
+        const uint16_t *src = mid + size_t(y) * midValues;
+        uint8_t *out = target->Row(y);
+        for (int x = 0; x < width; x++, out += Channels) {
+            const int *w = across.weight.data() + across.at[size_t(x)];
+            const uint16_t *s = src + size_t(across.first[size_t(x)]) * Channels;
+            const int n = across.count[size_t(x)];
+            uint32_t sum[Channels] = {};
+            for (int k = 0; k < n; k++, s += Channels) {
+                const uint32_t wk = uint32_t(w[k]);
+                for (int c = 0; c < Channels; c++)
+                    sum[c] += wk * s[c];
+            }
+            for (int c = 0; c < Channels; c++)
+                out[c] = uint8_t(std::min<uint32_t>(255, (sum[c] + kRound) >> (kWeightBits + 8)));
+        }
+    }
+}
+
 } // namespace
 
 int L_ResampleBitmap(KitBitmap *bitmap, int width, int height) {
@@ -341,38 +390,19 @@ int L_ResampleBitmap(KitBitmap *bitmap, int width, int height) {
     {
         Locked pixels(bitmap);
         // Rows are resampled as stored; both filters are symmetric, so the view
-        // perspective carries over unchanged.
-        // Across first, kept with 8 extra bits so the second pass rounds only once.
-        const size_t rowValues = size_t(width) * size_t(channels);
-        std::vector<uint16_t> mid(rowValues * size_t(bitmap->height));
-        for (int y = 0; y < bitmap->height; y++) {
-            const uint8_t *src = pixels.bits() + size_t(y) * size_t(bitmap->bytesPerLine);
-            uint16_t *out = mid.data() + size_t(y) * rowValues;
-            for (int x = 0; x < width; x++) {
-                const int *w = across.weight.data() + across.at[size_t(x)];
-                const uint8_t *s = src + size_t(across.first[size_t(x)]) * size_t(channels);
-                for (int c = 0; c < channels; c++) {
-                    uint32_t sum = 0;
-                    for (int k = 0; k < across.count[size_t(x)]; k++)
-                        sum += uint32_t(w[k]) * s[k * channels + c];
-                    out[x * channels + c] = uint16_t((sum + (1u << (kWeightBits - 9))) >> (kWeightBits - 8));
-                }
-            }
+        // perspective carries over unchanged. Down first, over whole rows, kept with 8
+        // extra bits so the pass across rounds only once.
+        const size_t midValues = size_t(bitmap->width) * size_t(channels);
+        std::unique_ptr<uint16_t[]> mid(new (std::nothrow) uint16_t[midValues * size_t(height)]);
+        if (!mid) {
+            AbandonPixels(&target);
+            return KIT_ERR_NO_MEMORY;
         }
-        std::vector<uint32_t> sums(rowValues);
-        for (int y = 0; y < height; y++) {
-            std::fill(sums.begin(), sums.end(), 0u);
-            const int *w = down.weight.data() + down.at[size_t(y)];
-            for (int k = 0; k < down.count[size_t(y)]; k++) {
-                const uint16_t *in = mid.data() + size_t(down.first[size_t(y)] + k) * rowValues;
-                for (size_t i = 0; i < rowValues; i++)
-                    sums[i] += uint32_t(w[k]) * in[i];
-            }
-            uint8_t *out = target.Row(y);
-            for (size_t i = 0; i < rowValues; i++)
-                out[i] = uint8_t(
-                    std::min<uint32_t>(255, (sums[i] + (1u << (kWeightBits + 7))) >> (kWeightBits + 8)));
-        }
+        ResampleDown(pixels.bits(), bitmap->bytesPerLine, midValues, down, height, mid.get());
+        if (channels == 3)
+            ResampleAcross<3>(mid.get(), midValues, height, across, width, &target);
+        else
+            ResampleAcross<4>(mid.get(), midValues, height, across, width, &target);
     }
     KitBitmap resized = *bitmap;
     L_FreeBitmap(bitmap);

@@ -177,8 +177,10 @@ int Sniff(const uint8_t *d, size_t n) {
         return FILE_WMF;
     if (n >= 4 && Le32(d) == 0x956AA659u)
         return FILE_RAS;
-    if (n >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] == 1 && d[3] >= 1 && d[3] <= 8)
+    if (n >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] <= 1 && d[3] >= 1 && d[3] <= 8)
         return FILE_PCX;
+    if (LooksLikeTga(d, n))
+        return FILE_TGA;
     return 0;
 }
 
@@ -249,6 +251,12 @@ int L_FileInfo(const char *file, KitFileInfo *info, uint32_t) {
     case FILE_TIF:
         status = TiffInfo(data.data(), data.size(), &found);
         break;
+    case FILE_PCX:
+        status = PcxInfo(data.data(), data.size(), &found);
+        break;
+    case FILE_TGA:
+        status = TgaInfo(data.data(), data.size(), &found);
+        break;
     case 0:
         return KIT_ERR_FORMAT_UNKNOWN;
     default:
@@ -287,6 +295,12 @@ int L_LoadFile(const char *file, KitBitmap *bitmap, int bitsPerPixel, int colorO
         break;
     case FILE_TIF:
         status = TiffLoad(data.data(), data.size(), bits, &target);
+        break;
+    case FILE_PCX:
+        status = PcxLoad(data.data(), data.size(), bits, &target);
+        break;
+    case FILE_TGA:
+        status = TgaLoad(data.data(), data.size(), bits, &target);
         break;
     case 0:
         return KIT_ERR_FORMAT_UNKNOWN;
@@ -352,6 +366,12 @@ int L_SaveBitmap(const char *file, const KitBitmap *bitmap, int format, int bits
         break;
     case FILE_TIF:
         status = TiffSave(src, bits, &out);
+        break;
+    case FILE_PCX:
+        status = PcxSave(src, bits, &out);
+        break;
+    case FILE_TGA:
+        status = TgaSave(src, bits, &out);
         break;
     default:
         status = KIT_ERR_FORMAT_UNSUPPORTED;

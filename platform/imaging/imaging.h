@@ -1,7 +1,8 @@
 // The imaging kit: picture files read into kit bitmaps and kit bitmaps written back.
 //
 // Calls return KIT_SUCCESS (1) or one of the negative KIT_ERR_ codes. Pictures are read
-// by their content, not their extension: BMP, PNG, JPEG, GIF (first frame) and TIFF.
+// by their content, not their extension: BMP, PNG, JPEG, GIF (first frame), TIFF, PCX and
+// Targa (known by its header, having no signature).
 // Other formats are recognised where they have a signature and refused with
 // KIT_ERR_FORMAT_UNSUPPORTED. Loaded pixels are BGR (24 bits) or BGRA (32 bits), rows
 // top first, each row padded to a multiple of 4 bytes, held in a movable memory block.
@@ -108,7 +109,8 @@ int L_LoadFile(const char *file, KitBitmap *bitmap, int bitsPerPixel, int colorO
 // Writes a 24- or 32-bit bitmap as format: FILE_BMP (1, 4, 8, 24, 32 bits; fewer bits use
 // the picture's own colours when they fit, a fixed palette when not), FILE_PNG (24, 32),
 // FILE_JPEG (24, 8 = grey; quality 2..255, lower is better, 0 = default),
-// FILE_GIF (8), FILE_TIF (24, 32). 0 bits per pixel means the bitmap's own.
+// FILE_GIF (8), FILE_TIF (24, 32), FILE_PCX (24 as 3 planes, 32 as 4), FILE_TGA (24, 32).
+// 0 bits per pixel means the bitmap's own.
 int L_SaveBitmap(const char *file, const KitBitmap *bitmap, int format, int bitsPerPixel, int quality);
 // Frees the pixels when flags bit 0 says they are ours; the rest of the bitmap is kept.
 int L_FreeBitmap(KitBitmap *bitmap);
@@ -151,3 +153,38 @@ int L_ChangeBitmapIntensity(KitBitmap *bitmap, int amount);
 int L_ChangeBitmapContrast(KitBitmap *bitmap, int amount);
 int L_ChangeBitmapHue(KitBitmap *bitmap, int degrees);
 int L_ChangeBitmapSaturation(KitBitmap *bitmap, int amount);
+
+// ---------------------------------------------------------------------------------
+// Clipboard, display mode and the picture Open dialog (kit_dialog.cpp)
+
+// Puts a copy of the picture on the clipboard as a device bitmap (CF_BITMAP, from which
+// CF_DIB is made when asked for), emptying it first; window becomes its owner.
+int L_CopyToClipboard(HWND window, const KitBitmap *bitmap);
+// Display-mode bits of the kit: the bits of mask are set to those of value. Painting is
+// always exact-colour here, so the bits are only kept. Returns the previous bits.
+uint32_t L_SetDisplayMode(uint32_t mask, uint32_t value);
+
+// Parameters of the picture Open dialog: the caller's bitmap and file information receive
+// the chosen picture, and the three switches ask for the preview, the picture's details and
+// the loading of the chosen picture on OK.
+struct KitOpenDialogParams {
+    uint32_t structSize;    // sizeof(KitOpenDialogParams); 0 is taken as that
+    KitBitmap *bitmap;      // loaded with the chosen picture when loadOnOk (may be null)
+    KitFileInfo *fileInfo;  // filled for the chosen picture (may be null)
+    int32_t showPreview;    // the selected picture is shown beside the list
+    int32_t showFileInfo;   // its size, depth and format are shown under the preview
+    int32_t loadOnOk;       // OK loads the chosen picture into bitmap (24 bits)
+};
+// The picture Open dialog: the common Open dialog (ofn, whose lpfnHook and template it
+// sets itself for the call) with a preview of the selected picture. flags is kept for
+// the kit's dialog options and not read. KIT_SUCCESS when a file was chosen: ofn's file
+// buffer holds its path and, with loadOnOk, bitmap and fileInfo the picture (left empty
+// for a file the kit cannot read). 0 when cancelled; a negative error when the dialog
+// could not run.
+struct OPENFILENAMEA;
+int L_DlgFileOpen(HWND owner, OPENFILENAMEA *ofn, KitOpenDialogParams *params, uint32_t flags, void *reserved);
+// The dialog's preview part (a child of the Open dialog made from this template) and its
+// controls, for tests.
+constexpr const char *kKitPreviewTemplate = "KitPicturePreview";
+constexpr int kKitPreviewId = 0x5A01;     // the picture, fitted and centred
+constexpr int kKitPreviewInfoId = 0x5A02; // "<w> x <h>, <bits> bits", or why there is none

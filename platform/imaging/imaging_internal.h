@@ -74,6 +74,16 @@ int TiffInfo(const uint8_t *data, size_t size, KitFileInfo *info);
 int TiffLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
 int TiffSave(const SourcePixels &src, int bitsPerPixel, Bytes *out);
 
+int PcxInfo(const uint8_t *data, size_t size, KitFileInfo *info);
+int PcxLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
+int PcxSave(const SourcePixels &src, int bitsPerPixel, Bytes *out);
+
+// Targa files carry no signature in front; this judges the header (or the footer).
+bool LooksLikeTga(const uint8_t *data, size_t size);
+int TgaInfo(const uint8_t *data, size_t size, KitFileInfo *info);
+int TgaLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
+int TgaSave(const SourcePixels &src, int bitsPerPixel, Bytes *out);
+
 inline uint16_t Le16(const uint8_t *p) {
     return uint16_t(p[0] | p[1] << 8);
 }

@@ -136,8 +136,16 @@ int Encode(Job *job) {
     const SourcePixels &src = *job->src;
     cinfo.image_width = JDIMENSION(src.width);
     cinfo.image_height = JDIMENSION(src.height);
-    cinfo.input_components = job->grey ? 1 : 3;
-    cinfo.in_color_space = job->grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    // Colour rows go to the library as they are stored, in their own byte order; only grey
+    // pictures are converted a row at a time.
+    const bool direct = !job->grey;
+    cinfo.input_components = job->grey ? 1 : src.bitsPerPixel / 8;
+    if (job->grey)
+        cinfo.in_color_space = JCS_GRAYSCALE;
+    else if (src.bitsPerPixel == 32)
+        cinfo.in_color_space = src.rgb ? JCS_EXT_RGBX : JCS_EXT_BGRX;
+    else
+        cinfo.in_color_space = src.rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, job->quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
@@ -145,12 +153,14 @@ int Encode(Job *job) {
     uint8_t px[4];
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = int(cinfo.next_scanline);
+        if (direct) {
+            JSAMPROW row = const_cast<uint8_t *>(src.Row(y));
+            jpeg_write_scanlines(&cinfo, &row, 1);
+            continue;
+        }
         for (int x = 0; x < src.width; x++) {
             src.Pixel(x, y, px);
-            if (job->grey)
-                job->line[x] = uint8_t((px[2] * 77 + px[1] * 150 + px[0] * 29) >> 8);
-            else
-                std::memcpy(job->line + size_t(x) * 3, px, 3);
+            job->line[x] = uint8_t((px[2] * 77 + px[1] * 150 + px[0] * 29) >> 8);
         }
         JSAMPROW row = job->line;
         jpeg_write_scanlines(&cinfo, &row, 1);

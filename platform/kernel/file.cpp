@@ -374,6 +374,15 @@ int _open(const char *path, int oflag, int pmode) {
     return fd;
 }
 
+int _commit(int fd) {
+    for (;;) {
+        int r = fsync(fd);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r;
+    }
+}
+
 int _read(int fd, void *buffer, unsigned count) {
     if (!buffer && count) {
         errno = EINVAL;

@@ -44,6 +44,8 @@ int _read(int fd, void *buffer, unsigned count);
 int _write(int fd, const void *buffer, unsigned count);
 int _close(int fd);
 long _lseek(int fd, long offset, int origin);
+// Puts the file's written data on disk (fsync). 0, or -1 with errno set.
+int _commit(int fd);
 // mode 0: exists, 2: writable, 4: readable, 6: both. 0 or -1 (errno set).
 int _access(const char *path, int mode);
 // An existing folder gives -1 with errno EEXIST.

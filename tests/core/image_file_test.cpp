@@ -16,6 +16,7 @@
 #include "core/image_file.h"
 #include "core/message_table.h"
 #include "core/page_store.h"
+#include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/msgbox.h"
@@ -337,7 +338,6 @@ struct LookupCase {
     std::vector<Place> present;
     int expected;
     Place pathAfter; // Given: the caller's path is unchanged
-    int modified;
 };
 
 class LookupTest : public ImageFileTest, public ::testing::WithParamInterface<LookupCase> {
@@ -365,7 +365,8 @@ TEST_P(LookupTest, PictureIsFoundAndThePathFollowsTheRule) {
     EXPECT_EQ(LoadImageFile(0, path, &record, c.order), c.expected);
     const std::string expectedPath = c.pathAfter == Given ? given : Folder(c.pathAfter) + "\\PIC.HDC";
     EXPECT_EQ(std::string(path), expectedPath);
-    EXPECT_EQ(DocumentModified, c.modified);
+    // Finding a picture elsewhere is not an edit of the document.
+    EXPECT_EQ(DocumentModified, 0);
     if (c.expected) {
         EXPECT_EQ(PaintedPixels(record, 1, 1)[0], 0x00000000u + static_cast<uint32_t>(c.present.front()));
     }
@@ -375,55 +376,48 @@ TEST_P(LookupTest, PictureIsFoundAndThePathFollowsTheRule) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, LookupTest,
     ::testing::Values(
-        LookupCase{"picture at the given path", ImageLookupPicture, {Given}, 1, Given, 0},
+        LookupCase{"picture at the given path", ImageLookupPicture, {Given}, 1, Given},
         LookupCase{
-            "picture moved into the document clip art folder", ImageLookupPicture, {DocClip}, 1, DocClip, 1},
+            "picture moved into the document clip art folder", ImageLookupPicture, {DocClip}, 1, DocClip},
         LookupCase{
-            "picture found in the configured clip art folder", ImageLookupPicture, {CfgClip}, 1, CfgClip, 1},
+            "picture found in the configured clip art folder", ImageLookupPicture, {CfgClip}, 1, CfgClip},
         LookupCase{"picture only in the document background folder keeps the old path",
                    ImageLookupPicture,
                    {DocBack},
                    1,
-                   Given,
-                   0},
+                   Given},
         LookupCase{"picture order never looks in the configured background folder",
                    ImageLookupPicture,
                    {CfgBack},
                    0,
-                   Given,
-                   0},
+                   Given},
         LookupCase{"background found in the document background folder",
                    ImageLookupBackground,
                    {DocBack},
                    1,
-                   DocBack,
-                   1},
+                   DocBack},
         LookupCase{"background found in the configured background folder",
                    ImageLookupBackground,
                    {CfgBack},
                    1,
-                   CfgBack,
-                   1},
+                   CfgBack},
         LookupCase{"background only in the document clip art folder keeps the old path",
                    ImageLookupBackground,
                    {DocClip},
                    1,
-                   Given,
-                   0},
+                   Given},
         LookupCase{"background order never looks in the configured clip art folder",
                    ImageLookupBackground,
                    {CfgClip},
                    0,
-                   Given,
-                   0},
-        LookupCase{"picture found nowhere", ImageLookupPicture, {}, 0, Given, 0},
-        LookupCase{"given path wins over the fallbacks", ImageLookupPicture, {Given, DocClip}, 1, Given, 0},
+                   Given},
+        LookupCase{"picture found nowhere", ImageLookupPicture, {}, 0, Given},
+        LookupCase{"given path wins over the fallbacks", ImageLookupPicture, {Given, DocClip}, 1, Given},
         LookupCase{"document clip art wins over the configured one",
                    ImageLookupPicture,
                    {DocClip, CfgClip},
                    1,
-                   DocClip,
-                   1}),
+                   DocClip}),
     [](const ::testing::TestParamInfo<LookupCase> &info) { return CaseName(info.param.name); });
 
 TEST_F(ImageFileTest, EmptyPathLoadsNothing) {
@@ -536,9 +530,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveCase{"bitmap", ImageFormatBmp, "shot.BMP", FILE_BMP},
                       SaveCase{"jpeg", ImageFormatJpeg, "shot.JPG", FILE_JPEG},
                       SaveCase{"tiff", ImageFormatTif, "shot.TIF", FILE_TIF},
-                      SaveCase{"pcx refused by the kit", ImageFormatPcx, "shot.PCX", 0},
-                      SaveCase{"targa refused by the kit", ImageFormatTga, "shot.TGA", 0}),
+                      SaveCase{"pcx", ImageFormatPcx, "shot.PCX", FILE_PCX},
+                      SaveCase{"targa", ImageFormatTga, "shot.TGA", FILE_TGA}),
     [](const ::testing::TestParamInfo<SaveCase> &info) { return CaseName(info.param.name); });
+
+TEST_F(SaveDcTest, FileThatCannotBeWrittenIsReportedWithItsPath) {
+    SourcePicture source(3, 2, kOddPixels);
+    RECT r{0, 0, 2, 1};
+    for (int32_t format : {ImageFormatBmp, ImageFormatPcx, ImageFormatTga, ImageFormatHdc}) {
+        ImageFileFormat = format;
+        char path[kPathBufferSize];
+        std::snprintf(path, sizeof path, "%s", At("missing/folder/shot.bmp").c_str());
+        const int boxes = TestMessageBoxCount();
+        TestQueueMessageBoxAnswer(IDOK);
+        EXPECT_EQ(SaveDcImageFile(source.dc(), path, &r), 0) << format;
+        EXPECT_EQ(TestMessageBoxCount(), boxes + 1);
+        EXPECT_EQ(TestLastMessageBox().text, std::string(path));
+        EXPECT_EQ(TestLastMessageBox().caption, std::string(MessageEntry(26)));
+    }
+}
 
 TEST_F(SaveDcTest, OwnFormatWritesTheHdcBytes) {
     ImageFileFormat = ImageFormatHdc;
@@ -571,7 +581,10 @@ TEST_F(SaveDcTest, KitBitmapIsSavedInTheCurrentFormat) {
     char path[kPathBufferSize];
     ImageFileFormat = ImageFormatHdc;
     std::snprintf(path, sizeof path, "%s", At("scan.jpg").c_str());
+    CanvasInputHold = 0;
     EXPECT_EQ(SaveBitmapImageFile(path, &bitmap), 1);
+    EXPECT_EQ(CanvasInputHold, 1) << "the click that ends the save must not reach the page";
+    CanvasInputHold = 0;
     EXPECT_EQ(ReadBytes(At("scan.HDC")), HdcBytes(3, 2, kOddPixels));
     ImageFileFormat = ImageFormatBmp;
     std::snprintf(path, sizeof path, "%s", At("scan.jpg").c_str());

@@ -282,6 +282,7 @@ TEST_F(MainWindowRun, CloseWhilePlayingStopsThePlayFirstAndClosesWhenItEnds) {
     At(2000, [] {
         HWND main = Main();
         PlayingFlag = 1;
+        AnswerCloseQuestions();
         SendMessageA(main, WM_CLOSE, 0, 0);
         EXPECT_TRUE(IsWindow(main));
         EXPECT_EQ(PlayBreakRequest, 1);

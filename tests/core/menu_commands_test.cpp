@@ -267,6 +267,8 @@ TEST_F(MenuDispatch, PlayCommandsRunAtOnceOnThePlayTaskElse500MsLaterOnTheirTime
         Calls().clear();
         CurrentMainPanel = PanelWindows[kPanelPageWnd];
         SendMessageA(MainWindow, WM_COMMAND, 604, 0);
+        // The first command switched to the play task; go back so the second waits too.
+        CurrentMainPanel = PanelWindows[kPanelPageWnd];
         SendMessageA(MainWindow, WM_COMMAND, 602, 0);
         std::vector<std::pair<UINT, std::string>> expected = {{604, "PlayMenuCommand"},
                                                               {602, "PlayMenuCommand"}};
@@ -315,6 +317,7 @@ TEST_F(MenuDispatch, FileExitFromTheKeyboardLeavesWithZeroAndRestoresTheDisplay)
     options.mode = {800, 600, 32};
     Start();
     At(2000, [] {
+        AnswerCloseQuestions();
         // Alt, then File's mnemonic, then Exit's: the menu loop takes the queued keys.
         for (UINT vk : {UINT(VK_MENU), UINT('F'), UINT('E')}) {
             plat::InputKey(vk, true);

@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/file_commands.h"
 #include "core/folders.h"
 #include "core/startup.h"
 #include "platform/lifecycle.h"
+#include "platform/user/dialog.h"
 #include "platform/user/message.h"
+#include "platform/user/msgbox.h"
 #include "platform/testing/testing.h"
 #include "platform/user/window.h"
 
@@ -81,6 +84,9 @@ class ProgramRunTest : public ::testing::Test {
         WriteTextFile(folder_ + "/SYS/SYSMSG.TXT", messages);
         std::filesystem::create_directories(folder_ + "/SYS/HELP");
         WriteTextFile(folder_ + "/SYS/HELP/HELP001.HTM", "<p>contents</p>");
+        // The tooltip table the program ships (a missing one stops start-up with a box).
+        std::filesystem::copy_file(std::string(TAVIREX_PROGRAM_FOLDER) + "/SYS/TOOLTIP.TXT",
+                                   folder_ + "/SYS/TOOLTIP.TXT");
         WriteTestBmp(folder_ + "/RES/PROGLOGO.BMP", kTestSplashWidth, kTestSplashHeight, kTestSplashColour);
         WriteTestBmp(folder_ + "/RES/TAVIREXLOGO.BMP", 24, 8, 0x00A000);
         char cwd[4096];
@@ -102,6 +108,8 @@ class ProgramRunTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        // Answers a run did not use stay with it.
+        TestResetDialogHooks();
         if (started_)
             TestStop();
         Actions().clear();
@@ -139,7 +147,17 @@ class ProgramRunTest : public ::testing::Test {
     }
 
     static HWND Main() { return FindWindowA("Tavirex", nullptr); }
-    static void PostClose() { PostMessageA(Main(), WM_CLOSE, 0, 0); }
+    // The close asks whether to save a changed document (answered No) and whether to quit
+    // (answered Yes).
+    static void AnswerCloseQuestions() {
+        if (IsDocumentModified())
+            TestQueueMessageBoxAnswer(IDNO);
+        TestQueueMessageBoxAnswer(IDYES);
+    }
+    static void PostClose() {
+        AnswerCloseQuestions();
+        PostMessageA(Main(), WM_CLOSE, 0, 0);
+    }
 
     static constexpr int kSafetyExit = 99;
 

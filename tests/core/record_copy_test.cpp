@@ -1,6 +1,18 @@
 // Deep copies and frees: a copy owns everything it holds, and freeing leaves nothing behind.
 #include "tests/core/doc_test_util.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "core/error_log.h"
+#include "core/startup.h"
+#include "media/sound_engine.h"
+#include "platform/sound/dsound.h"
+
 namespace {
 
 class RecordCopies : public DocModelTest {};
@@ -94,6 +106,43 @@ TEST_F(RecordCopies, FreeingASoundReleasesItsNameAndClearsItsLoadedFlag) {
     EXPECT_EQ(s.loaded, 0);
     FreeSound(&s); // a slot without a name is accepted
     EXPECT_EQ(s.fileName, 0u);
+}
+
+// A sound that plays is stopped (its starter told) before its name goes.
+TEST_F(RecordCopies, FreeingAPlayingSoundStopsItFirst) {
+    char folder[] = "/tmp/tavirex_freeXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string path = std::string(folder) + "/A.WAV";
+    {
+        FILE *f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const unsigned char wave[] = {'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                      16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0,
+                                      'd', 'a', 't', 'a', 4, 0, 0, 0, 0x80, 0x80, 0x80, 0x80};
+        std::fwrite(wave, 1, sizeof wave, f);
+        std::fclose(f);
+    }
+    TestResetSoundEngine(); // an earlier program run may have left its engine set up
+    SoundTestSelectBackend(SoundTestBackend::Pull, 8000);
+    const int32_t renderState = RenderEngineState;
+    RenderEngineState = 2;
+    SoundAvailable = 1;
+    ASSERT_EQ(InitSoundEngine(0), 0);
+    SoundRecord s = {};
+    SetSoundSlotFileName(&s, path.c_str());
+    ASSERT_EQ(PlaySoundOnce(&s, SoundNotifySoundWnd, 1), 0);
+    EXPECT_EQ(BusyChannelCount, 1);
+    FreeSound(&s);
+    EXPECT_EQ(BusyChannelCount, 0);
+    EXPECT_EQ(TestTakeDeliveredSoundNotifies(), (std::vector<std::pair<int, int>>{{401, 1}}));
+    EXPECT_EQ(s.fileName, 0u);
+    EXPECT_EQ(s.buffer, 0u);
+    TestResetSoundEngine();
+    SoundTestSelectBackend(SoundTestBackend::Sdl);
+    RenderEngineState = renderState;
+    SoundAvailable = 0;
+    std::remove(path.c_str());
+    rmdir(folder);
 }
 
 TEST_F(RecordCopies, CopyingAnEffectSetTwiceSharesNoSound) {

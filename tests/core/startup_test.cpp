@@ -17,6 +17,7 @@
 #include "platform/user/display.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "core/image_file.h"
 #include "platform/user/window_state.h"
 #include "tests/core/program_run_fixture.h"
 #include "tests/platform/user/window_list_util.h"
@@ -44,6 +45,21 @@ TEST_F(Startup, RunsToItsLoopAndLeavesWithZeroWhenClosed) {
     EXPECT_TRUE(sawWindow);
     EXPECT_EQ(Main(), 0u);
     EXPECT_FALSE(IsWindow(EditCanvasWindow));
+}
+
+TEST_F(Startup, PictureFilterListsAreReadyOnceTheProgramRuns) {
+    std::memset(PictureOpenFilterList, 0, sizeof PictureOpenFilterList);
+    std::memset(PictureSaveFilterList, 0, sizeof PictureSaveFilterList);
+    Start();
+    std::string save, open;
+    At(2500, [&] {
+        save = PictureSaveFilterList;
+        open = PictureOpenFilterList;
+        PostClose();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(save, "BMP File|*.BMP|JPG File|*.JPG|PCX File|*.PCX|TGA File|*.TGA|TIF File|*.TIF|HDC File|*.HDC|");
+    EXPECT_EQ(open.rfind("All Format|*.BMP;*.JPG;*.GIF;*.HDC;", 0), 0u);
 }
 
 TEST_F(Startup, SecondInstanceLeavesWithZeroAndLeavesTheFirstAlone) {
@@ -138,9 +154,13 @@ TEST_F(Startup, UnreadableMessageTableIsReportedInPlainWordsAndStartGoesOn) {
     WriteTextFile(folder_ + "/SYS/SYSMSG.TXT", messages);
     Start();
     TestResetDialogHooks();
-    At(2500, [] { PostClose(); });
+    int boxesBeforeClose = -1;
+    At(2500, [&] {
+        boxesBeforeClose = TestMessageBoxCount();
+        PostClose(); // the close asks its own question
+    });
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_EQ(TestMessageBoxCount(), 0);
+    EXPECT_EQ(boxesBeforeClose, 0);
 }
 
 TEST_F(Startup, DisplayNarrowerThan640EndsWithItsMessageAndMinusOne) {
@@ -254,12 +274,17 @@ TEST_F(Startup, FirstRunWithoutConfigurationOffersThePreferences) {
     TestResetDialogHooks();
     TestQueueMessageBoxAnswer(IDNO);
     int boxesBefore = -1;
+    int boxesBeforeClose = -1;
+    MessageBoxRecord box;
     At(900, [&] { boxesBefore = TestMessageBoxCount(); }); // still in the splash
-    At(3000, [] { PostClose(); });
+    At(3000, [&] {
+        boxesBeforeClose = TestMessageBoxCount();
+        box = TestLastMessageBox();
+        PostClose(); // the close asks its own questions
+    });
     EXPECT_EQ(RunProgram(), 0);
     EXPECT_EQ(boxesBefore, 0);
-    ASSERT_EQ(TestMessageBoxCount(), 1);
-    MessageBoxRecord box = TestLastMessageBox();
+    ASSERT_EQ(boxesBeforeClose, 1);
     EXPECT_EQ(box.text, "message 1");
     EXPECT_EQ(box.caption, "message 0");
     EXPECT_EQ(box.flags & MB_TYPEMASK, UINT(MB_YESNO));
@@ -286,9 +311,13 @@ TEST_F(Startup, FirstStartWritesTheConfigurationAndPlayResolutionAndOpensPrefere
 TEST_F(Startup, WithAConfigurationNoQuestionIsAsked) {
     Start();
     TestResetDialogHooks();
-    At(3000, [] { PostClose(); });
+    int boxesBeforeClose = -1;
+    At(3000, [&] {
+        boxesBeforeClose = TestMessageBoxCount();
+        PostClose(); // the close asks its own question
+    });
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_EQ(TestMessageBoxCount(), 0);
+    EXPECT_EQ(boxesBeforeClose, 0);
 }
 
 TEST_F(Startup, AFreshStartLeavesTheDocumentUnmodified) {

@@ -52,6 +52,14 @@ void Oversize(int format, Bytes &b) {
         b[6] = b[8] = 0x20;
         b[7] = b[9] = 0x4E;
         break;
+    case FILE_PCX: // the last column and row, 19999
+        b[8] = b[10] = 0x1F;
+        b[9] = b[11] = 0x4E;
+        break;
+    case FILE_TGA:
+        b[12] = b[14] = 0x20;
+        b[13] = b[15] = 0x4E;
+        break;
     }
 }
 
@@ -89,7 +97,8 @@ struct FormatCase {
 
 const FormatCase kFormats[] = {
     {"bmp", FILE_BMP, 24}, {"png", FILE_PNG, 24},  {"jpeg", FILE_JPEG, 24},
-    {"gif", FILE_GIF, 8},  {"tiff", FILE_TIF, 24},
+    {"gif", FILE_GIF, 8},  {"tiff", FILE_TIF, 24}, {"pcx", FILE_PCX, 24},
+    {"tga", FILE_TGA, 24},
 };
 
 class DamagedFileTest : public ImagingTest, public ::testing::WithParamInterface<FormatCase> {

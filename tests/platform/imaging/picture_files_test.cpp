@@ -58,6 +58,12 @@ const RoundTrip kRoundTrips[] = {
     {"tiff 32 bits", FILE_TIF, 32, 32, Picture::Smooth, 0, true, 32},
     {"jpeg 24 bits within a tolerance", FILE_JPEG, 24, 24, Picture::Smooth, 12, false, 24},
     {"jpeg 24 bits loaded as 32", FILE_JPEG, 24, 32, Picture::Smooth, 12, false, 24},
+    {"pcx 24 bits", FILE_PCX, 24, 24, Picture::Smooth, 0, false, 24},
+    {"pcx 24 bits from a bottom up bitmap", FILE_PCX, 24, 24, Picture::SixColours, 0, true, 24},
+    {"pcx 32 bits keeps alpha", FILE_PCX, 32, 32, Picture::SmoothWithAlpha, 0, false, 32},
+    {"tga 24 bits", FILE_TGA, 24, 24, Picture::Smooth, 0, false, 24},
+    {"tga 24 bits from a bottom up bitmap", FILE_TGA, 24, 24, Picture::Smooth, 0, true, 24},
+    {"tga 32 bits keeps alpha", FILE_TGA, 32, 32, Picture::SmoothWithAlpha, 0, false, 32},
 };
 
 class RoundTripTest : public ImagingTest, public ::testing::WithParamInterface<RoundTrip> {};
@@ -194,8 +200,8 @@ struct Refusal {
 };
 
 const Refusal kSaveRefusals[] = {
-    {"pcx is not written", FILE_PCX, 24, KIT_ERR_FORMAT_UNSUPPORTED},
-    {"tga is not written", FILE_TGA, 24, KIT_ERR_FORMAT_UNSUPPORTED},
+    {"pcx at 8 bits", FILE_PCX, 8, KIT_ERR_BITS_PER_PIXEL},
+    {"tga at 16 bits", FILE_TGA, 16, KIT_ERR_BITS_PER_PIXEL},
     {"psd is not written", FILE_PSD, 24, KIT_ERR_FORMAT_UNSUPPORTED},
     {"bmp at 16 bits", FILE_BMP, 16, KIT_ERR_BITS_PER_PIXEL},
     {"png at 8 bits", FILE_PNG, 8, KIT_ERR_BITS_PER_PIXEL},
@@ -243,7 +249,7 @@ TEST_P(ForeignFileTest, InfoAndLoadRefuseIt) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, ForeignFileTest,
     ::testing::Values(
-        Foreign{"pcx", Padded({0x0A, 5, 1, 8}, 200), KIT_ERR_FORMAT_UNSUPPORTED},
+        Foreign{"pcx without planes is corrupt", Padded({0x0A, 5, 1, 8}, 200), KIT_ERR_CORRUPT},
         Foreign{"photoshop", Padded({'8', 'B', 'P', 'S', 0, 1}, 64), KIT_ERR_FORMAT_UNSUPPORTED},
         Foreign{"placeable metafile", Padded({0xD7, 0xCD, 0xC6, 0x9A}, 64), KIT_ERR_FORMAT_UNSUPPORTED},
         Foreign{"postscript", Padded({'%', '!', 'P', 'S'}, 64), KIT_ERR_FORMAT_UNSUPPORTED},

@@ -1,0 +1,238 @@
+// A play window a little larger than the page, showing a picture in which every pixel
+// differs, at a chosen display depth and page size; act effects play on it with the frame
+// hook counting polls and delays, keeping frames and raising breaks, and the busy wait
+// running one work step a round so the waited rounds can be counted.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/startup.h"
+#include "effects/act_effects.h"
+#include "effects/effects.h"
+#include "effects/page_transitions.h"
+#include "platform/platform.h"
+#include "platform/testing/testing.h"
+#include "render/delay.h"
+
+namespace actfx {
+
+inline uint32_t StartPixel(int x, int y) {
+    return (static_cast<uint32_t>(y) << 11) | static_cast<uint32_t>(x);
+}
+
+inline LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+// A picture of the whole window, row by row, 0x00RRGGBB.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t &At(int x, int y) { return px[static_cast<size_t>(y) * w + x]; }
+    uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+    bool operator==(const Picture &o) const { return w == o.w && h == o.h && px == o.px; }
+};
+
+// What a wrap-around roll of rect by n does, worked out pixel by pixel.
+inline Picture RollModel(const Picture &in, RECT r, int n, ActMotion m) {
+    Picture out = in;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sx = x, sy = y;
+            switch (m) {
+            case ActMotion::Up:
+                sy = ((y + n) % h + h) % h;
+                break;
+            case ActMotion::Down:
+                sy = ((y - n) % h + h) % h;
+                break;
+            case ActMotion::Left:
+                sx = ((x + n) % w + w) % w;
+                break;
+            case ActMotion::Right:
+                sx = ((x - n) % w + w) % w;
+                break;
+            }
+            out.At(r.left + x, r.top + y) = in.At(r.left + sx, r.top + sy);
+        }
+    return out;
+}
+
+// What exchanging n rows (columns) at a and b over the page does.
+inline Picture SwapModel(const Picture &in, int a, int b, int n, bool columns, int pageW, int pageH) {
+    Picture out = in;
+    for (int i = 0; i < n; ++i) {
+        if (!columns) {
+            for (int x = 0; x < pageW; ++x) {
+                out.At(x, a + i) = in.At(x, b + i);
+                out.At(x, b + i) = in.At(x, a + i);
+            }
+        } else {
+            for (int y = 0; y < pageH; ++y) {
+                out.At(a + i, y) = in.At(b + i, y);
+                out.At(b + i, y) = in.At(a + i, y);
+            }
+        }
+    }
+    return out;
+}
+
+inline RECT Box(int x, int y, int w, int h) {
+    return RECT{x, y, x + w, y + h};
+}
+
+class ActEffectTest : public ::testing::Test {
+  protected:
+    void Open(int pageWidth, int pageHeight, int depth, int margin = 5) {
+        TestOptions opt;
+        opt.mode = {1024, 768, depth};
+        TestStartHeadless(opt);
+        started = true;
+        savedGeometry = PageGeometry;
+        savedRoundSize = RoundSize;
+        RoundSize = 1;
+        PageGeometry = {pageWidth, pageHeight, pageWidth - 1, pageHeight - 1, pageWidth / 2, pageHeight / 2};
+        pw = pageWidth;
+        ph = pageHeight;
+        ww = pageWidth + margin;
+        wh = pageHeight + margin;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.hInstance = PlatInstance();
+        wc.lpszClassName = "ActEffectTestWindow";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "ActEffectTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, ww, wh, 0, 0,
+                                 PlatInstance(), nullptr);
+        TestPumpUntilIdle();
+        ValidateRect(window, nullptr);
+        windowDc = GetDC(window);
+        ShowStartPicture();
+        start = Window();
+        SetTransitionFrameHook(&ActEffectTest::Hook, this);
+    }
+    void ShowStartPicture() {
+        std::vector<uint32_t> bits(static_cast<size_t>(ww) * wh);
+        for (int y = 0; y < wh; ++y)
+            for (int x = 0; x < ww; ++x)
+                bits[static_cast<size_t>(y) * ww + x] = StartPixel(x, y);
+        HDC dc = CreateCompatibleDC(windowDc);
+        HBITMAP bitmap = CreateCompatibleBitmap(windowDc, ww, wh);
+        HGDIOBJ keep = SelectObject(dc, bitmap);
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = ww;
+        bmi.bmiHeader.biHeight = -wh;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        ASSERT_EQ(SetDIBits(windowDc, bitmap, 0, wh, bits.data(), &bmi, DIB_RGB_COLORS), wh);
+        BitBlt(windowDc, 0, 0, ww, wh, dc, 0, 0, SRCCOPY);
+        SelectObject(dc, keep);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    void TearDown() override {
+        SetTransitionFrameHook(nullptr, nullptr);
+        if (windowDc)
+            ReleaseDC(window, windowDc);
+        if (window)
+            DestroyWindow(window);
+        if (started) {
+            PageGeometry = savedGeometry;
+            RoundSize = savedRoundSize;
+            TestStop();
+        }
+    }
+
+    Picture Window() {
+        HDC dc = CreateCompatibleDC(windowDc);
+        HBITMAP bitmap = CreateBitmap(ww, wh, 1, 32, nullptr);
+        HGDIOBJ keep = SelectObject(dc, bitmap);
+        BitBlt(dc, 0, 0, ww, wh, windowDc, 0, 0, SRCCOPY);
+        Picture p;
+        p.w = ww;
+        p.h = wh;
+        p.px.resize(static_cast<size_t>(ww) * wh);
+        GetBitmapBits(bitmap, static_cast<LONG>(p.px.size() * 4), p.px.data());
+        SelectObject(dc, keep);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        for (uint32_t &v : p.px)
+            v &= 0xFFFFFF;
+        return p;
+    }
+    // True when nothing outside the page area differs from the start picture.
+    bool OutsideUntouched(const Picture &p) const {
+        for (int y = 0; y < wh; ++y)
+            for (int x = 0; x < ww; ++x)
+                if ((x >= pw || y >= ph) && p.At(x, y) != start.At(x, y))
+                    return false;
+        return true;
+    }
+
+    static ActEffectDescriptor Entry(int code, int speed, int repeat = 1) {
+        ActEffectDescriptor entry{};
+        entry.code = static_cast<int16_t>(code);
+        entry.speed = static_cast<int16_t>(speed);
+        entry.repeat = static_cast<int16_t>(repeat);
+        return entry;
+    }
+    // Plays the entry; rounds is the number of busy-wait rounds it waited.
+    void Play(int code, int speed, int repeat = 1) {
+        const ActEffectDescriptor entry = Entry(code, speed, repeat);
+        const uint64_t before = DelayStepsRun();
+        RunPageActEffect(windowDc, &entry);
+        rounds = DelayStepsRun() - before;
+    }
+
+    // Runs the routine of number straight, with the step and delay of its row at speed.
+    void PlayRoutine(int number, int speed) {
+        ActEffectDescriptor copy = Entry(number, speed);
+        const int column = speed < 0 ? -speed : speed;
+        const ActStepDelayPair pair = column >= kActSpeedColumns
+                                          ? ActStepDelayPair{10, 0}
+                                          : ActStepDelayTable[number - kActEffectFirst][column];
+        copy.step = static_cast<int16_t>(pair.step);
+        copy.delay = static_cast<int16_t>(pair.delay);
+        BeginTransitionFrames();
+        const uint64_t before = DelayStepsRun();
+        RunActRoutine(windowDc, &copy, number);
+        rounds = DelayStepsRun() - before;
+    }
+
+    static int Hook(TransitionFrameEvent event, void *context) {
+        ActEffectTest *self = static_cast<ActEffectTest *>(context);
+        if (event == TransitionFrameEvent::Delay) {
+            self->delays++;
+            if (self->keepFrames)
+                self->frames.push_back(self->Window());
+            if (self->onFrame)
+                self->onFrame(self->delays);
+            return 0;
+        }
+        self->polls++;
+        return self->breakAtPoll != 0 && self->polls >= self->breakAtPoll;
+    }
+
+    bool started = false;
+    PageGeometryWords savedGeometry{};
+    uint32_t savedRoundSize = 0;
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    HWND window = 0;
+    HDC windowDc = 0;
+    Picture start;
+    int polls = 0;
+    int delays = 0;
+    int breakAtPoll = 0; // the poll (1-based) from which breaks are raised; 0 none
+    bool keepFrames = false;
+    std::vector<Picture> frames;
+    std::function<void(int)> onFrame; // called at every delay with its 1-based number
+    uint64_t rounds = 0;
+};
+
+} // namespace actfx
