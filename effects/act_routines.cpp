@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "effects/memory_dc.h"
 #include "effects/act_effects.h"
 #include "effects/page_transitions.h"
 #include "platform/gdi/gdi.h"
@@ -56,33 +57,14 @@ ActMotion Opposite(ActMotion m) {
 }
 
 // A memory picture compatible with the window, released on every path.
-class TempStrip {
+class TempStrip : MemoryDc {
   public:
     TempStrip(HDC like, int w, int h) {
-        if (w <= 0 || h <= 0)
-            return;
-        dc_ = CreateCompatibleDC(like);
-        bitmap_ = CreateCompatibleBitmap(like, w, h);
-        if (dc_ && bitmap_)
-            old_ = SelectObject(dc_, bitmap_);
+        if (w > 0 && h > 0)
+            Attach(like, CreateCompatibleBitmap(like, w, h));
     }
-    ~TempStrip() {
-        if (dc_ && old_)
-            SelectObject(dc_, old_);
-        if (dc_)
-            DeleteDC(dc_);
-        if (bitmap_)
-            DeleteObject(bitmap_);
-    }
-    TempStrip(const TempStrip &) = delete;
-    TempStrip &operator=(const TempStrip &) = delete;
-    bool Ready() const { return dc_ && bitmap_ && old_; }
-    HDC Dc() const { return dc_; }
-
-  private:
-    HDC dc_ = 0;
-    HBITMAP bitmap_ = 0;
-    HGDIOBJ old_ = 0;
+    using MemoryDc::Ready;
+    HDC Dc() const { return dc; }
 };
 
 // One routine run: the window, the step and delay of the entry copy and the break state.

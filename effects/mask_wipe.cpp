@@ -10,6 +10,7 @@
 #include "core/error_log.h"
 #include "core/image_file.h"
 #include "core/main_window.h"
+#include "effects/memory_dc.h"
 #include "effects/effects.h"
 #include "effects/object_effects.h"
 #include "effects/page_transitions.h"
@@ -55,27 +56,10 @@ struct PixelBlock {
 };
 
 // A memory DC with a bitmap of the display's format, rowPixels x h.
-struct Surface {
-    HDC dc = 0;
-    HBITMAP bitmap = 0;
-    HGDIOBJ old = 0;
+struct Surface : MemoryDc {
     Surface(HDC like, const Layout &layout, int h) {
-        dc = CreateCompatibleDC(like);
-        bitmap = CreateBitmap(layout.rowPixels, h, 1, static_cast<UINT>(layout.bitsPerPixel), nullptr);
-        if (dc && bitmap)
-            old = SelectObject(dc, bitmap);
+        Attach(like, CreateBitmap(layout.rowPixels, h, 1, static_cast<UINT>(layout.bitsPerPixel), nullptr));
     }
-    ~Surface() {
-        if (dc && old)
-            SelectObject(dc, old);
-        if (dc)
-            DeleteDC(dc);
-        if (bitmap)
-            DeleteObject(bitmap);
-    }
-    bool Ready() const { return dc && bitmap && old; }
-    Surface(const Surface &) = delete;
-    Surface &operator=(const Surface &) = delete;
 };
 
 // Steps of 68 and more never advance the threshold: they play as a plain copy.

@@ -8,6 +8,7 @@
 #include "core/display_mode.h"
 #include "core/draw_utils.h"
 #include "core/startup.h"
+#include "effects/memory_dc.h"
 #include "effects/object_effects.h"
 #include "effects/page_transitions.h"
 #include "platform/gdi/gdi.h"
@@ -39,10 +40,7 @@ int Rest(int length, int k, int a, int n) {
 }
 
 // A memory surface in the display's format over zero-filled memory.
-struct StageSurface {
-    HDC dc = 0;
-    HBITMAP bitmap = 0;
-    HGDIOBJ old = 0;
+struct StageSurface : MemoryDc {
     HGLOBAL memory = 0;
     StageSurface(HDC like, int w, int h) {
         const int bits = DisplayDepth.bitsPerPixel == 32 ? 32 : 24;
@@ -53,25 +51,15 @@ struct StageSurface {
         if (!memory)
             return;
         void *bytes = GlobalLock(memory);
-        bitmap = CreateBitmap(row, h, 1, static_cast<UINT>(bits), bytes);
+        HBITMAP picture = CreateBitmap(row, h, 1, static_cast<UINT>(bits), bytes);
         GlobalUnlock(memory);
-        dc = CreateCompatibleDC(like);
-        if (dc && bitmap)
-            old = SelectObject(dc, bitmap);
+        Attach(like, picture);
     }
     ~StageSurface() {
-        if (dc && old)
-            SelectObject(dc, old);
-        if (dc)
-            DeleteDC(dc);
-        if (bitmap)
-            DeleteObject(bitmap);
+        Release(); // the bitmap goes before the memory it was made from
         if (memory)
             GlobalFree(memory);
     }
-    bool Ready() const { return dc && bitmap && old; }
-    StageSurface(const StageSurface &) = delete;
-    StageSurface &operator=(const StageSurface &) = delete;
 };
 
 // A stage: where it lies on the target, its length along the motion and the object's

@@ -8,6 +8,7 @@
 #include "core/display_mode.h"
 #include "core/draw_utils.h"
 #include "core/startup.h"
+#include "effects/memory_dc.h"
 #include "effects/effects.h"
 #include "effects/object_effects.h"
 #include "media/sound_engine.h"
@@ -58,29 +59,12 @@ Clip ClipToPage(int x, int y, int w, int h) {
 }
 
 // A memory surface compatible with the target, w (even on 24-bit displays) x h.
-struct CopySurface {
-    HDC dc = 0;
-    HBITMAP bitmap = 0;
-    HGDIOBJ old = 0;
+struct CopySurface : MemoryDc {
     int width = 0;
     CopySurface(HDC like, int w, int h) {
         width = DisplayDepth.bitsPerPixel == 32 ? w : RoundUpToEven(w);
-        dc = CreateCompatibleDC(like);
-        bitmap = CreateCompatibleBitmap(like, width, h);
-        if (dc && bitmap)
-            old = SelectObject(dc, bitmap);
+        Attach(like, CreateCompatibleBitmap(like, width, h));
     }
-    ~CopySurface() {
-        if (dc && old)
-            SelectObject(dc, old);
-        if (dc)
-            DeleteDC(dc);
-        if (bitmap)
-            DeleteObject(bitmap);
-    }
-    bool Ready() const { return dc && bitmap && old; }
-    CopySurface(const CopySurface &) = delete;
-    CopySurface &operator=(const CopySurface &) = delete;
 };
 
 // The mask path: the picture's pixels blended in through the engine of the display's

@@ -1,6 +1,7 @@
 // Page transitions that move whole pictures: pushes and squeezes, slides, doors, corners,
 // bands and zooms. Frames are composed off screen and copied to the window in one piece;
 // the zooms draw straight onto the window since every frame covers the one before.
+#include "effects/memory_dc.h"
 #include "effects/page_transitions.h"
 
 #include "core/startup.h"
@@ -9,28 +10,8 @@
 namespace {
 
 // A 32-bit picture of w x h in a memory DC, released with the routine on every path.
-struct WorkSurface {
-    HDC dc = 0;
-    HBITMAP bitmap = 0;
-    HGDIOBJ old = 0;
-
-    WorkSurface(HDC like, int w, int h) {
-        dc = CreateCompatibleDC(like);
-        bitmap = CreateBitmap(w, h, 1, 32, nullptr);
-        if (dc && bitmap)
-            old = SelectObject(dc, bitmap);
-    }
-    ~WorkSurface() {
-        if (dc && old)
-            SelectObject(dc, old);
-        if (dc)
-            DeleteDC(dc);
-        if (bitmap)
-            DeleteObject(bitmap);
-    }
-    bool Ready() const { return dc && bitmap && old; }
-    WorkSurface(const WorkSurface &) = delete;
-    WorkSurface &operator=(const WorkSurface &) = delete;
+struct WorkSurface : MemoryDc {
+    WorkSurface(HDC like, int w, int h) { Attach(like, CreateBitmap(w, h, 1, 32, nullptr)); }
 };
 
 // A picture inside a DC: the rectangle starting at (x, y).
