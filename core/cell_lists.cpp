@@ -18,3 +18,106 @@ int AllStripSelectionsValid() {
     }
     return 1;
 }
+
+// ---- Selected-cell lists ------------------------------------------------------------------
+#include "core/panel_frame.h"
+#include <cstdlib>
+
+namespace {
+int NodePage(uint32_t id, uint32_t scroll) {
+    return static_cast<int>(id) + 2 * static_cast<int>(scroll) - 10;
+}
+} // namespace
+
+SelectedCellNode *NewSelectedCellNode(uint32_t id, uint32_t scroll) {
+    auto *node = static_cast<SelectedCellNode *>(std::calloc(1, sizeof(SelectedCellNode)));
+    if (!node)
+        return nullptr;
+    node->buttonId = id;
+    node->scroll = scroll;
+    node->next = nullptr;
+    return node;
+}
+
+void AppendSelectedCell(SelectedCellNode *head, uint32_t id, uint32_t scroll) {
+    SelectedCellNode *last = LastSelectedCell(head);
+    if (last)
+        last->next = NewSelectedCellNode(id, scroll);
+}
+
+namespace {
+template <typename Match> void RemoveFirst(SelectedCellNode **head, Match match) {
+    if (!head)
+        return;
+    for (SelectedCellNode **link = head; *link; link = &(*link)->next) {
+        if (match(*link)) {
+            SelectedCellNode *gone = *link;
+            *link = gone->next;
+            std::free(gone);
+            return;
+        }
+    }
+}
+} // namespace
+
+void RemoveSelectedCell(SelectedCellNode **head, uint32_t id, uint32_t scroll) {
+    RemoveFirst(head, [&](const SelectedCellNode *n) { return n->buttonId == id && n->scroll == scroll; });
+}
+
+void RemoveSelectedPageCell(SelectedCellNode **head, uint32_t id, uint32_t scroll) {
+    const int page = NodePage(id, scroll);
+    RemoveFirst(head, [&](const SelectedCellNode *n) { return StripCellPage(n) == page; });
+}
+
+void FreeSelectedCells(SelectedCellNode *head, SelectedCellNode **headAddress, ButtonEntry *table, uint32_t firstId) {
+    while (head) {
+        SelectedCellNode *next = head->next;
+        if (table && head->buttonId >= firstId)
+            table[head->buttonId - firstId].state = 0;
+        std::free(head);
+        head = next;
+    }
+    if (headAddress)
+        *headAddress = nullptr;
+}
+
+int HasSelectedCell(const SelectedCellNode *head, uint32_t id, uint32_t scroll) {
+    for (; head; head = head->next)
+        if (head->buttonId == id && head->scroll == scroll)
+            return 1;
+    return 0;
+}
+
+int HasSelectedPageCell(const SelectedCellNode *head, uint32_t id, uint32_t scroll) {
+    const int page = NodePage(id, scroll);
+    for (; head; head = head->next)
+        if (StripCellPage(head) == page)
+            return 1;
+    return 0;
+}
+
+SelectedCellNode *LastSelectedCell(SelectedCellNode *head) {
+    if (!head)
+        return nullptr;
+    while (head->next)
+        head = head->next;
+    return head;
+}
+
+void SortSelectedPageCells(SelectedCellNode **head) {
+    if (!head)
+        return;
+    // Insertion sort keeps equal pages in their order.
+    SelectedCellNode *sorted = nullptr;
+    SelectedCellNode *node = *head;
+    while (node) {
+        SelectedCellNode *next = node->next;
+        SelectedCellNode **link = &sorted;
+        while (*link && StripCellPage(*link) <= StripCellPage(node))
+            link = &(*link)->next;
+        node->next = *link;
+        *link = node;
+        node = next;
+    }
+    *head = sorted;
+}

@@ -20,6 +20,7 @@
 #include "media/sound_engine.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/memory.h"
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
@@ -504,11 +505,12 @@ int DeletePageRange(int current, int first, int last) {
         if (step)
             PageListGetPage(&PageStore, &step->undo.heldPage, first);
     } else if (step) {
-        step->undo.heldPages = new PageList;
-        PageListInit(step->undo.heldPages);
-        for (int p = first; p <= last; p++) {
-            AppendPageCopy(p, step->undo.heldPages);
-            UpdatePageProgressBar(p - first + 1);
+        if (PageList *held = HoldPageList(&step->undo)) {
+            for (int p = first; p <= last; p++) {
+                AppendPageCopy(p, held);
+                UpdatePageProgressBar(p - first + 1);
+            }
+            GlobalUnlock(step->undo.heldHandle);
         }
     }
     for (int i = 0; i < count; i++)

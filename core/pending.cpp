@@ -18,32 +18,11 @@
 #include "platform/kernel/file.h"
 #include "platform/user/message.h"
 
-// ---- Tooltips, default data files ---------------------------------------------------------
-int DataCreationNoticeX = 0;
-int DataCreationNoticeBottom = 0;
-
-void CreateMissingDataFiles(HWND, HDC) {}
-void ClearDataCreationNotice() {}
-
-// ---- Packages, HTML export and collect dialogs --------------------------------------------
+// ---- Package commands ------------------------------------------------------------------------
 void CreateAutoRunPackageCommand() {}
-char PackageGraphEftFolder[256] = {};
 void CreateScreenSaverPackageCommand() {}
-void ShowHtmlExportDialog() {}
-void ShowCollectResourcesDialog() {}
 
 // ---- Page clipboard commands ---------------------------------------------------------------
 void CopyPagesCommand() {}
 void CutPagesCommand() {}
-
-// ---- Undo history: nothing is recorded ------------------------------------------------------
-UndoRecord *RecordUndoStep(int, int, int, int, int, int, int, int) {
-    return nullptr;
-}
-void UndoStep() {}
-void RedoStep() {}
-void UndoAllSteps() {}
-void RedoAllSteps() {}
-void FreeObjectSnapshotList() {}
-void ClearUndoHistory() {}
 

@@ -8,6 +8,7 @@
 #include "core/pending_panel.h"
 #include "core/record_ops.h"
 #include "core/startup.h"
+#include "core/undo.h"
 #include "edit/edit.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
@@ -201,7 +202,9 @@ void DrawLinkTargetFrame(HDC, const RECT *) {}
 HWND PanelObjectPanel = 0;
 int PanelObjectSwitching = 0;
 HRGN CanvasClipRegion = 0;
-void FlushPendingMoveUndo() {}
+void FlushPendingMoveUndo() {
+    FlushPendingKeyboardMove();
+}
 void RedrawCurrentPage() {}
 void DeselectObjectHandle(HGLOBAL) {}
 HCURSOR CopyCursor = 0;

@@ -45,3 +45,12 @@ void PreparePrintImage();
 extern int PrintPreviewOption;
 // Set when a task switch hid the showing print preview.
 extern int PrintPreviewHidden;
+
+// ---- HTML export and collecting resources --------------------------------------------------
+// Writes the pages as HTML into folder: mode 0 all pages, 1 the current page, 2 from..to;
+// baseName names the page files; options is two digits (text as pictures, navigation
+// buttons) and position "LT", "RT", "LB" or "RB" places the buttons.
+void ExportHtmlPages(int mode, int from, int to, const char *folder, const char *baseName, const char *options,
+                     const char *position);
+// Collects the open document and its resource files into folder.
+void CollectEditResources(const char *folder);

@@ -29,3 +29,7 @@ void SelectPrintRangeButton(HWND) {}
 void PreparePrintImage() {}
 int PrintPreviewOption = 0;
 int PrintPreviewHidden = 0;
+
+// ---- HTML export and collecting resources --------------------------------------------------
+void ExportHtmlPages(int, int, int, const char *, const char *, const char *, const char *) {}
+void CollectEditResources(const char *) {}

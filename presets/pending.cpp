@@ -4,9 +4,12 @@
 #include "presets/presets.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "core/config.h"
 #include "core/doc_file_format.h"
 #include "core/whole_file.h"
+#include "core/folders.h"
+#include "platform/kernel/file.h"
 
 TAVIREX_PENDING_PANEL(CshdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 146, 73, 583, 72)
 TAVIREX_PENDING_PANEL(TshdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 146, 73, 583, 72)
@@ -88,4 +91,172 @@ int MakeUntitledEditFileName(char *path, const char *extension) {
     }
     std::memset(&OpenDocumentHeader, 0, sizeof OpenDocumentHeader);
     return 1;
+}
+
+// ---- Default libraries and catalogues: empty files in their formats ---------------------------
+// Until the galleries are built the writers lay out every file as its readers expect, with
+// zero records, black thumbnails and catalogue slots marked as not found.
+char GraphicEffectCatalogPath[256] = {};
+char ProgEffectCatalogPath[256] = {};
+char ObjectInCatalogPath[256] = {};
+char ObjectOutCatalogPath[256] = {};
+char PageTypeCatalogPath[256] = {};
+char ShapeSetPath[256] = {};
+char ClipArtLibraryPath[256] = {};
+char ColorLibraryPath[256] = {};
+char FontLibraryPath[256] = {};
+char ShapeLibraryPath[256] = {};
+char TextureLibraryPath[256] = {};
+char BackgroundLibraryPath[256] = {};
+char PageTemplateLibraryPath[256] = {};
+char VideoLibraryPath[256] = {};
+
+namespace {
+
+// The current path, else the default file of the SYS folder.
+std::string LibraryFilePath(const char *current, const char *defaultName) {
+    if (current && current[0])
+        return current;
+    return std::string(GetSysFolder()) + "\\" + defaultName;
+}
+
+void WriteZeros(FILE *stream, size_t count) {
+    static const uint8_t zeros[4096] = {};
+    while (count > 0) {
+        const size_t n = count < sizeof zeros ? count : sizeof zeros;
+        if (std::fwrite(zeros, 1, n, stream) != n)
+            return;
+        count -= n;
+    }
+}
+
+void WriteU32(FILE *stream, uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    std::fwrite(bytes, 1, 4, stream);
+}
+
+void WriteHeaderText(FILE *stream, const char *format) {
+    char text[256] = {};
+    std::snprintf(text, sizeof text, format, "Orvane Tavirex");
+    std::fwrite(text, 1, sizeof text, stream);
+}
+
+void WriteEmptyCatalog(const std::string &path) {
+    FILE *stream = FileOpen(path.c_str(), "wb");
+    if (!stream)
+        return;
+    WriteU32(stream, 0);
+    for (int slot = 0; slot < 100; ++slot)
+        WriteZeros(stream, kEffectCatalogSlotBytes); // found flag 0 and the thumbnail
+    std::fclose(stream);
+}
+
+struct EmptyLibraryKind {
+    const char *headerFormat;
+    const char *soundHeaderFormat; // null: no sound companion
+    const char *soundExtension;
+    char *currentPath;
+    const char *defaultName;
+    bool countField;
+    size_t slotBytes;
+};
+
+void WriteEmptyLibrary(const EmptyLibraryKind &kind, FILE *stream) {
+    if (!stream)
+        return;
+    FILE *sounds = nullptr;
+    if (kind.soundHeaderFormat) {
+        char soundPath[256] = {};
+        std::snprintf(soundPath, sizeof soundPath, "%s",
+                      LibraryFilePath(kind.currentPath, kind.defaultName).c_str());
+        if (ReplaceFileExtension(soundPath, kind.soundExtension, sizeof soundPath))
+            sounds = FileOpen(soundPath, "wb");
+    }
+    WriteHeaderText(stream, kind.headerFormat);
+    if (sounds)
+        WriteHeaderText(sounds, kind.soundHeaderFormat);
+    if (kind.countField)
+        WriteU32(stream, 500);
+    for (int slot = 0; slot < 500; ++slot) {
+        WriteZeros(stream, kind.slotBytes);
+        if (sounds)
+            WriteZeros(sounds, 768);
+    }
+    if (sounds)
+        std::fclose(sounds);
+}
+
+} // namespace
+
+void BuildGraphicEffectCatalog(HWND) {
+    WriteEmptyCatalog(LibraryFilePath(GraphicEffectCatalogPath, "SYSTEM0.EFG"));
+}
+
+void BuildProgEffectCatalog(HWND) {
+    WriteEmptyCatalog(LibraryFilePath(ProgEffectCatalogPath, "SYSTEM0.EFP"));
+}
+
+void BuildEffectCatalogByKind(HWND, const char *path, int) {
+    if (path && path[0])
+        WriteEmptyCatalog(path);
+}
+
+void BuildShapeSetFile(HWND) {
+    FILE *stream = FileOpen(LibraryFilePath(ShapeSetPath, "SYSTEM0.SET").c_str(), "wb");
+    if (!stream)
+        return;
+    WriteU32(stream, 0);
+    for (int slot = 0; slot < 90; ++slot)
+        WriteZeros(stream, kShapeSetSlotBytes); // the missing-definition variant
+    std::fclose(stream);
+}
+
+void WriteEmptyClipArtShaderFile(HWND, FILE *stream) {
+    WriteEmptyLibrary({"KELMORA %s Clip Art Shader File", "KELMORA %s Clip Art Sound File", "SNI",
+                       ClipArtLibraryPath, "KELMORA.SHI", true, 14216},
+                      stream);
+}
+
+void WriteEmptyColorShaderFile(HWND, FILE *stream) {
+    WriteEmptyLibrary({"KELMORA %s Color Shader File", nullptr, nullptr, ColorLibraryPath, "KELMORA.SHC", true, 7816},
+                      stream);
+}
+
+void WriteEmptyFontShaderFile(HWND, FILE *stream) {
+    WriteEmptyLibrary({"KELMORA %s Font Shader File", "KELMORA %s Font Sound File", "SNF", FontLibraryPath,
+                       "KELMORA.SHF", true, 14476},
+                      stream);
+}
+
+void WriteEmptyShapeShaderFile(HWND, FILE *stream) {
+    WriteEmptyLibrary({"KELMORA %s Shape Shader File", "KELMORA %s Shape Sound File", "SNS", ShapeLibraryPath,
+                       "KELMORA.SHS", false, 14216},
+                      stream);
+}
+
+void WriteEmptyTextureShaderFile(HWND, FILE *stream) {
+    WriteEmptyLibrary(
+        {"KELMORA %s Texture Shader File", nullptr, nullptr, TextureLibraryPath, "KELMORA.SHT", true, 8052}, stream);
+}
+
+void WriteEmptyBackgroundShaderFile(HWND, FILE *stream) {
+    WriteEmptyLibrary(
+        {"KELMORA %s Background Shader File", nullptr, nullptr, BackgroundLibraryPath, "KELMORA.SHB", true, 10944},
+        stream);
+}
+
+void WriteEmptyPageShaderFile(HWND, FILE *stream) {
+    if (!stream)
+        return;
+    WriteHeaderText(stream, "KELMORA %s Page Shader File");
+    WriteU32(stream, 100);
+    for (int slot = 0; slot < 100; ++slot)
+        WriteZeros(stream, 29264); // empty path: a free slot
+}
+
+void WriteEmptyVideoShaderFile(HWND, FILE *stream) {
+    WriteEmptyLibrary({"KELMORA %s Video Shader File", "KELMORA %s Video Sound File", "SNV", VideoLibraryPath,
+                       "KELMORA.SHV", true, 14472},
+                      stream);
 }

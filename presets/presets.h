@@ -2,6 +2,9 @@
 // presets/pending.cpp until the strips and galleries are built.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 #include "platform/types.h"
 
 // ---- Windows -------------------------------------------------------------------------------
@@ -68,3 +71,51 @@ void ShrinkVshdWnd(HWND strip);
 // path (256 bytes) := the first of "<edit folder>\Untitled<n>.<extension>", n = 1, 2, ...,
 // that does not exist; the open document's header is cleared (no password). 1.
 int MakeUntitledEditFileName(char *path, const char *extension);
+
+// ---- Default libraries and catalogues ------------------------------------------------------
+// Current paths of the effect-picture catalogues, the shape set and the preset libraries
+// (256 characters each). Empty until the owning strip sets its default; the writers and
+// the start-up check then take the default file in the SYS folder.
+extern char GraphicEffectCatalogPath[256];  // SYSTEM0.EFG
+extern char ProgEffectCatalogPath[256];     // SYSTEM0.EFP
+extern char ObjectInCatalogPath[256];       // SYSTEM0.EFI
+extern char ObjectOutCatalogPath[256];      // SYSTEM0.EFO
+extern char PageTypeCatalogPath[256];       // SYSTEM0.EFT
+extern char ShapeSetPath[256];              // SYSTEM0.SET
+extern char ClipArtLibraryPath[256];        // KELMORA.SHI (sounds: .SNI)
+extern char ColorLibraryPath[256];          // KELMORA.SHC
+extern char FontLibraryPath[256];           // KELMORA.SHF (sounds: .SNF)
+extern char ShapeLibraryPath[256];          // KELMORA.SHS (sounds: .SNS)
+extern char TextureLibraryPath[256];        // KELMORA.SHT
+extern char BackgroundLibraryPath[256];     // KELMORA.SHB
+extern char PageTemplateLibraryPath[256];   // KELMORA.SHP
+extern char VideoLibraryPath[256];          // KELMORA.SHV (sounds: .SNV)
+
+// Catalogue sizes: a u32 base number and 100 slots (u32 found flag, 59 x 45 thumbnail).
+constexpr size_t kEffectCatalogSlotBytes = 10624;
+constexpr size_t kEffectCatalogBytes = 4 + 100 * kEffectCatalogSlotBytes;
+// Shape set: a u32 base number and 90 slots.
+constexpr size_t kShapeSetSlotBytes = 13356;
+constexpr size_t kShapeSetBytes = 4 + 90 * kShapeSetSlotBytes;
+// Preset libraries: a 256-byte header text, a u32 slot count of 500 (not in the shape
+// library) and 500 slots; the sound companions a 256-byte header and 500 slots of 768.
+constexpr size_t kShaderSoundFileBytes = 256 + 500 * 768;
+// Page-template library: header text, u32 count 100, 100 slots of path and thumbnail.
+constexpr size_t kPageShaderFileBytes = 260 + 100 * 29264;
+
+// Writers that open their file themselves (the current path, else the default).
+void BuildGraphicEffectCatalog(HWND window);
+void BuildProgEffectCatalog(HWND window);
+// kind: 1 object in, 2 object out, 4 page types.
+void BuildEffectCatalogByKind(HWND window, const char *path, int kind);
+void BuildShapeSetFile(HWND window);
+// Writers of an empty library into a file open for writing at its start; the kinds with
+// effect sounds also create their companion sound file beside the current library path.
+void WriteEmptyClipArtShaderFile(HWND window, FILE *stream);
+void WriteEmptyColorShaderFile(HWND window, FILE *stream);
+void WriteEmptyFontShaderFile(HWND window, FILE *stream);
+void WriteEmptyShapeShaderFile(HWND window, FILE *stream);
+void WriteEmptyTextureShaderFile(HWND window, FILE *stream);
+void WriteEmptyBackgroundShaderFile(HWND window, FILE *stream);
+void WriteEmptyPageShaderFile(HWND panel, FILE *stream);
+void WriteEmptyVideoShaderFile(HWND window, FILE *stream);

@@ -380,6 +380,7 @@ class PageDelete : public ProgramRunTest {
         FreePageContents(&CurrentPage);
         FreeDocumentPageLists();
         DeletePagesGivenRange = 0;
+        ClearUndoHistory(); // the deletions' undo steps hold pages
         TestResetDialogHooks();
         ProgramRunTest::TearDown();
     }
