@@ -13,6 +13,7 @@
 #include "pages/pages.h"
 #include "platform/user/dialog.h"
 #include "platform/user/msgbox.h"
+#include "tests/core/named_pages.h"
 #include "tests/core/program_run_fixture.h"
 
 namespace {
@@ -26,14 +27,7 @@ class ContextDelete : public ProgramRunTest {
         MakeDocument();
     }
     static void MakeDocument() {
-        FreePageContents(&CurrentPage);
-        PageListClear(&PageStore);
-        for (int n = 1; n <= 5; n++) {
-            PageRecord page;
-            InitPageRecord(&page);
-            std::snprintf(page.background.path, sizeof page.background.path, "p%d", n);
-            PageListAppend(&PageStore, &page);
-        }
+        MakeNamedPages(5);
         DocumentModified = 0;
     }
     void TearDown() override {
@@ -44,15 +38,7 @@ class ContextDelete : public ProgramRunTest {
         TestResetDialogHooks();
         ProgramRunTest::TearDown();
     }
-    static std::string Pages() {
-        std::string names;
-        PageRecord page;
-        for (int n = 1; n <= GetPageCount(); n++) {
-            PageListGetPageRaw(&PageStore, &page, n);
-            names += std::string(names.empty() ? "" : " ") + page.background.path;
-        }
-        return names;
-    }
+    static std::string Pages() { return NamedPages(); }
 };
 
 TEST_F(ContextDelete, TheRightClickedPageGoesAndThePageToShowFollowsIt) {

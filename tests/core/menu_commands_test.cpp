@@ -28,6 +28,7 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "platform/user/window_state.h"
+#include "tests/core/named_pages.h"
 #include "tests/core/program_run_fixture.h"
 
 namespace {
@@ -365,14 +366,7 @@ class PageDelete : public ProgramRunTest {
         MakeDocument();
     }
     static void MakeDocument() {
-        FreePageContents(&CurrentPage);
-        PageListClear(&PageStore);
-        for (int n = 1; n <= 5; n++) {
-            PageRecord page;
-            InitPageRecord(&page);
-            std::snprintf(page.background.path, sizeof page.background.path, "p%d", n);
-            PageListAppend(&PageStore, &page);
-        }
+        MakeNamedPages(5);
         ASSERT_EQ(GetPageCount(), 5);
         DocumentModified = 0;
     }
@@ -384,15 +378,7 @@ class PageDelete : public ProgramRunTest {
         TestResetDialogHooks();
         ProgramRunTest::TearDown();
     }
-    static std::string Pages() {
-        std::string names;
-        PageRecord page;
-        for (int n = 1; n <= GetPageCount(); n++) {
-            PageListGetPageRaw(&PageStore, &page, n);
-            names += std::string(names.empty() ? "" : " ") + page.background.path;
-        }
-        return names;
-    }
+    static std::string Pages() { return NamedPages(); }
 };
 
 TEST_F(PageDelete, DeletesTheRangeAndShowsThePageThatFollows) {

@@ -19,6 +19,7 @@
 #include "pages/pages.h"
 #include "platform/kernel/memory.h"
 #include "tests/case_names.h"
+#include "tests/core/named_pages.h"
 #include "tests/core/program_run_fixture.h"
 
 namespace {
@@ -100,15 +101,7 @@ class UndoTest : public ProgramRunTest {
     // Pages p1..p5 named by their background picture; page 1 is the working page, with the
     // objects A, B, C (A at the chain head).
     static void MakeDocument() {
-        FreePageContents(&CurrentPage);
-        PageListClear(&PageStore);
-        for (int n = 1; n <= 5; n++) {
-            PageRecord page;
-            InitPageRecord(&page);
-            std::snprintf(page.background.path, sizeof page.background.path, "p%d", n);
-            PageListAppend(&PageStore, &page);
-            FreePageContents(&page);
-        }
+        MakeNamedPages(5);
         CurrentPageNumber = 1;
         PageListGetPage(&PageStore, &CurrentPage, 1);
         std::strcpy(CurrentPage.background.path, "");
