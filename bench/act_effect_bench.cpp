@@ -4,13 +4,11 @@
 // 1024 x 768 x 4 frame in the same iterations. The slowest step is the one to watch.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "bench/same_run.h"
 #include "core/startup.h"
 #include "effects/act_effects.h"
 #include "effects/effects.h"
@@ -21,23 +19,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 4;
 constexpr int kSpeed = 5;
-
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
-
-int Frames = 0;
-int CountFrames(TransitionFrameEvent event, void *) {
-    if (event == TransitionFrameEvent::Delay)
-        Frames++;
-    return 0;
-}
 
 struct ActStage {
     HWND window = 0;
@@ -55,37 +40,15 @@ struct ActStage {
         // The busy waits take no time: only the drawing is measured.
         savedRoundSize = RoundSize;
         RoundSize = 0;
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = PlatInstance();
-        wc.lpszClassName = "ActEffectBenchWindow";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "ActEffectBenchWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, 0,
-                                 0, PlatInstance(), nullptr);
-        TestPumpUntilIdle();
-        ValidateRect(window, nullptr);
+        window = OpenPlayWindow("ActEffectBenchWindow", kWidth, kHeight);
         windowDc = GetDC(window);
         // A page picture on the window.
-        HDC dc = CreateCompatibleDC(windowDc);
-        HBITMAP bitmap = CreateCompatibleBitmap(windowDc, kWidth, kHeight);
-        HGDIOBJ kept = SelectObject(dc, bitmap);
-        std::vector<uint32_t> bits(size_t(kWidth) * kHeight);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                bits[size_t(y) * kWidth + x] = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) & 0xFFFFFF;
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = kWidth;
-        bmi.bmiHeader.biHeight = -kHeight;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        SetDIBits(windowDc, bitmap, 0, kHeight, bits.data(), &bmi, DIB_RGB_COLORS);
+        HGDIOBJ kept = 0;
+        HDC dc = PagePictureDc(windowDc, kWidth, kHeight, 0, &kept);
         BitBlt(windowDc, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
-        SelectObject(dc, kept);
-        DeleteObject(bitmap);
+        DeleteObject(SelectObject(dc, kept));
         DeleteDC(dc);
-        SetTransitionFrameHook(&CountFrames, nullptr);
+        SetTransitionFrameHook(&CountFrameDelays, nullptr);
         ok = window && windowDc;
     }
     ~ActStage() {
@@ -117,31 +80,13 @@ void BM_ActEffect(benchmark::State &state, int number) {
         speed >= kActSpeedColumns ? ActStepDelayPair{10, 0} : ActStepDelayTable[number - kActEffectFirst][speed];
     copy.step = int16_t(pair.step);
     copy.delay = int16_t(pair.delay);
-    std::vector<uint8_t> a(kFrameBytes, 1), b(kFrameBytes, 2);
-    double opNs = 0, copyNs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        Frames = 0;
-        BeginTransitionFrames();
-        auto t0 = Clock::now();
-        RunActRoutine(s.windowDc, &copy, number);
-        benchmark::ClobberMemory();
-        auto t1 = Clock::now();
-        std::memcpy(b.data(), a.data(), kFrameBytes);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        const double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        opNs += d;
-        copyNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        frames += Frames > 0 ? Frames : 1;
-        state.SetIterationTime(d * 1e-9);
-    }
-    const double iterations = double(state.iterations());
-    const double perStepNs = frames > 0 ? opNs / double(frames) : 0;
-    const double copyPerFrameNs = iterations > 0 ? copyNs / iterations : 0;
-    state.counters["ms_per_step"] = perStepNs * 1e-6;
-    state.counters["ratio_to_memcpy_per_step"] = copyPerFrameNs > 0 ? perStepNs / copyPerFrameNs : 0;
-    state.counters["steps"] = iterations > 0 ? double(frames) / iterations : 0;
+    RunStepsAgainstMemcpy(
+        state, kFrameBytes, FramesCounted,
+        [] {
+            FramesCounted = 0;
+            BeginTransitionFrames();
+        },
+        [&] { RunActRoutine(s.windowDc, &copy, number); });
 }
 
 int RegisterActEffects() {

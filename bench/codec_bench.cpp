@@ -8,7 +8,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/same_run.h"
 #include "platform/imaging/imaging.h"
 #include "platform/kernel/memory.h"
 
@@ -25,16 +25,7 @@ constexpr int kW = 1024, kH = 768, kStride = kW * 3;
 
 // A photograph-like picture: smooth gradients with some grain, so both codecs have work.
 KitBitmap Picture() {
-    KitBitmap b{};
-    b.structSize = sizeof b;
-    b.width = kW;
-    b.height = kH;
-    b.bitsPerPixel = 24;
-    b.bytesPerLine = kStride;
-    b.viewPerspective = KIT_TOP_LEFT;
-    b.colorOrder = KIT_ORDER_BGR;
-    b.flags = KIT_BITMAP_ALLOCATED;
-    b.pixels = GlobalAlloc(GMEM_MOVEABLE, size_t(kStride) * kH);
+    KitBitmap b = NewBgrPicture(kW, kH);
     auto *p = static_cast<uint8_t *>(GlobalLock(b.pixels));
     uint32_t noise = 12345;
     for (int y = 0; y < kH; y++)
@@ -149,22 +140,7 @@ void LibraryPngEncode(const uint8_t *pixels, const std::string &path) {
 // ---- Kit against library, in the same iterations -------------------------------------------
 
 template <class Kit, class Library> void Compare(benchmark::State &state, Kit kit, Library library) {
-    using Clock = std::chrono::steady_clock;
-    double kitNs = 0, libraryNs = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        kit();
-        benchmark::ClobberMemory();
-        auto t1 = Clock::now();
-        library();
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        const double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        kitNs += d;
-        libraryNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        state.SetIterationTime(d * 1e-9);
-    }
-    state.counters["ratio_to_library"] = libraryNs > 0 ? kitNs / libraryNs : 0;
+    state.counters["ratio_to_library"] = RunAgainst(state, kit, library).Ratio();
 }
 
 void BM_Decode(benchmark::State &state, int format) {

@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/same_run.h"
 #include "core/display_mode.h"
 #include "core/error_log.h"
 #include "core/folders.h"
@@ -28,35 +28,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 4;
 
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
-
-int Frames = 0;
-int CountFrames(TransitionFrameEvent event, void *) {
-    if (event == TransitionFrameEvent::Delay)
-        Frames++;
-    return 0;
-}
-
 // A grey diagonal ramp as mask 50, in a program folder of its own.
 bool WriteMask(const std::string &path) {
-    KitBitmap b{};
-    b.structSize = sizeof b;
-    b.width = 256;
-    b.height = 192;
-    b.bitsPerPixel = 24;
-    b.bytesPerLine = 256 * 3;
-    b.viewPerspective = KIT_TOP_LEFT;
-    b.colorOrder = KIT_ORDER_BGR;
-    b.flags = KIT_BITMAP_ALLOCATED;
-    b.pixels = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(b.bytesPerLine) * b.height);
+    KitBitmap b = NewBgrPicture(256, 192);
     auto *p = static_cast<uint8_t *>(GlobalLock(b.pixels));
     for (int y = 0; y < b.height; ++y)
         for (int x = 0; x < b.width; ++x)
@@ -101,15 +79,7 @@ struct MaskStage {
         if (chdir(here) != 0)
             return;
 
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = PlatInstance();
-        wc.lpszClassName = "MaskWipeBenchWindow";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "MaskWipeBenchWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                 0, 0, PlatInstance(), nullptr);
-        TestPumpUntilIdle();
-        ValidateRect(window, nullptr);
+        window = OpenPlayWindow("MaskWipeBenchWindow", kWidth, kHeight);
         windowDc = GetDC(window);
         fresh.resize(kFrameBytes);
         oldBits.resize(size_t(kWidth) * kHeight);
@@ -123,7 +93,7 @@ struct MaskStage {
         HBITMAP bitmap = CreateCompatibleBitmap(windowDc, kWidth, kHeight);
         keptOld = SelectObject(oldDc, bitmap);
         SetBitmapBits(bitmap, static_cast<LONG>(kFrameBytes), oldBits.data());
-        SetTransitionFrameHook(&CountFrames, nullptr);
+        SetTransitionFrameHook(&CountFrameDelays, nullptr);
         ok = window && windowDc;
     }
     void ShowOld() { BitBlt(windowDc, 0, 0, kWidth, kHeight, oldDc, 0, 0, SRCCOPY); }
@@ -141,28 +111,26 @@ void RunEffect(benchmark::State &state, int16_t code, int16_t step) {
         return;
     }
     std::vector<uint8_t> a(kFrameBytes, 1), b(kFrameBytes, 2);
-    double effectNs = 0, copyNs = 0;
+    EffectDescriptor e{};
     int frames = 0;
-    for (auto _ : state) {
-        s.ShowOld();
-        EffectDescriptor e{};
-        e.code = code;
-        e.step = step;
-        e.startValue = 20;
-        Frames = 0;
-        auto t0 = Clock::now();
-        DoMaskEffectCore(s.windowDc, &e, s.fresh.data(), 0, 0, kWidth, kHeight);
-        auto t1 = Clock::now();
-        std::memcpy(b.data(), a.data(), kFrameBytes);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        effectNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        copyNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        frames += Frames + 1;
-    }
+    const SameRunTotals totals = RunAgainst(
+        state,
+        [&] {
+            s.ShowOld();
+            e = EffectDescriptor{};
+            e.code = code;
+            e.step = step;
+            e.startValue = 20;
+            FramesCounted = 0;
+        },
+        [&] { DoMaskEffectCore(s.windowDc, &e, s.fresh.data(), 0, 0, kWidth, kHeight); },
+        [&] {
+            std::memcpy(b.data(), a.data(), kFrameBytes);
+            frames += FramesCounted + 1;
+        });
     state.counters["frames_per_effect"] = state.iterations() ? double(frames) / state.iterations() : 0;
     state.counters["ratio_per_step"] =
-        copyNs > 0 && frames > 0 ? effectNs / copyNs / (double(frames) / state.iterations()) : 0;
+        totals.yardstickNs > 0 && frames > 0 ? totals.Ratio() / (double(frames) / state.iterations()) : 0;
 }
 
 void BM_MaskWipeStep(benchmark::State &state) {

@@ -3,12 +3,12 @@
 // With pixman installed, also against its box-filtered downscale ("ratio_to_pixman").
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "bench/same_run.h"
 #include "platform/imaging/imaging.h"
 #include "platform/kernel/memory.h"
 
@@ -21,16 +21,7 @@ namespace {
 constexpr int kW = 1024, kH = 768, kStride = kW * 3;
 
 KitBitmap Source() {
-    KitBitmap b{};
-    b.structSize = sizeof b;
-    b.width = kW;
-    b.height = kH;
-    b.bitsPerPixel = 24;
-    b.bytesPerLine = kStride;
-    b.viewPerspective = KIT_TOP_LEFT;
-    b.colorOrder = KIT_ORDER_BGR;
-    b.flags = KIT_BITMAP_ALLOCATED;
-    b.pixels = GlobalAlloc(GMEM_MOVEABLE, size_t(kStride) * kH);
+    KitBitmap b = NewBgrPicture(kW, kH);
     auto *p = static_cast<uint8_t *>(GlobalLock(b.pixels));
     for (size_t i = 0; i < size_t(kStride) * kH; i++)
         p[i] = uint8_t(i * 2654435761u >> 13);
@@ -57,33 +48,33 @@ void PlainAverage(const uint8_t *src, int w, int h, std::vector<uint8_t> *out) {
     }
 }
 
-void BM_Thumbnail(benchmark::State &state, int w, int h) {
-    using Clock = std::chrono::steady_clock;
+// The kit resampling a fresh copy of the source each iteration against the yardstick,
+// which is given the source pixels; the ratio goes to the named counter.
+template <class Yardstick>
+void ThumbnailAgainst(benchmark::State &state, int w, int h, const char *counter, Yardstick yardstick) {
     KitBitmap source = Source();
-    const auto *pixels = static_cast<const uint8_t *>(GlobalLock(source.pixels));
-    std::vector<uint8_t> plain;
-    double kitNs = 0, plainNs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        KitBitmap work{};
-        L_CopyBitmap(&work, &source);
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        L_ResampleBitmap(&work, w, h);
-        benchmark::ClobberMemory();
-        auto t1 = Clock::now();
-        PlainAverage(pixels, w, h, &plain);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        const double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        kitNs += d;
-        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        state.SetIterationTime(d * 1e-9);
-        L_FreeBitmap(&work);
-    }
+    auto *pixels = static_cast<uint8_t *>(GlobalLock(source.pixels));
+    KitBitmap work{};
+    const SameRunTotals totals = RunAgainst(
+        state,
+        [&] {
+            state.PauseTiming();
+            L_FreeBitmap(&work);
+            work = KitBitmap{};
+            L_CopyBitmap(&work, &source);
+            state.ResumeTiming();
+        },
+        [&] { L_ResampleBitmap(&work, w, h); }, [&] { yardstick(pixels); });
+    L_FreeBitmap(&work);
     GlobalUnlock(source.pixels);
     L_FreeBitmap(&source);
-    state.counters["ratio_to_plain"] = plainNs > 0 ? kitNs / plainNs : 0;
+    state.counters[counter] = totals.Ratio();
+}
+
+void BM_Thumbnail(benchmark::State &state, int w, int h) {
+    std::vector<uint8_t> plain;
+    ThumbnailAgainst(state, w, h, "ratio_to_plain",
+                     [&](const uint8_t *pixels) { PlainAverage(pixels, w, h, &plain); });
 }
 
 #if TAVIREX_HAVE_PIXMAN
@@ -110,32 +101,9 @@ void PixmanAverage(uint8_t *src, int w, int h, std::vector<uint8_t> *out) {
 }
 
 void BM_ThumbnailAgainstPixman(benchmark::State &state, int w, int h) {
-    using Clock = std::chrono::steady_clock;
-    KitBitmap source = Source();
-    auto *pixels = static_cast<uint8_t *>(GlobalLock(source.pixels));
     std::vector<uint8_t> scaled;
-    double kitNs = 0, pixmanNs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        KitBitmap work{};
-        L_CopyBitmap(&work, &source);
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        L_ResampleBitmap(&work, w, h);
-        benchmark::ClobberMemory();
-        auto t1 = Clock::now();
-        PixmanAverage(pixels, w, h, &scaled);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        const double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        kitNs += d;
-        pixmanNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        state.SetIterationTime(d * 1e-9);
-        L_FreeBitmap(&work);
-    }
-    GlobalUnlock(source.pixels);
-    L_FreeBitmap(&source);
-    state.counters["ratio_to_pixman"] = pixmanNs > 0 ? kitNs / pixmanNs : 0;
+    ThumbnailAgainst(state, w, h, "ratio_to_pixman",
+                     [&](uint8_t *pixels) { PixmanAverage(pixels, w, h, &scaled); });
 }
 
 BENCHMARK_CAPTURE(BM_ThumbnailAgainstPixman, page_1024x768_to_98x74, 98, 74)->UseManualTime();

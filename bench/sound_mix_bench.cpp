@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "bench/same_run.h"
 #include "platform/sound/dsound.h"
 
 namespace {
@@ -19,7 +19,6 @@ constexpr int kChannels = 22;
 constexpr DWORD kRate = 44100;
 
 void BM_Mix22Channels(benchmark::State &state) {
-    using Clock = std::chrono::steady_clock;
     SoundTestSelectBackend(SoundTestBackend::Pull, kRate);
     IDirectSound *ds = nullptr;
     if (DsFailed(DirectSoundCreate(nullptr, &ds, nullptr))) {
@@ -46,39 +45,37 @@ void BM_Mix22Channels(benchmark::State &state) {
         buffers.push_back(b);
     }
     std::vector<int16_t> plain(kRate * 2);
-    double mixNs = 0, plainNs = 0;
-    for (auto _ : state) {
-        for (int c = 0; c < kChannels; ++c) {
-            buffers[c]->SetCurrentPosition(0);
-            buffers[c]->SetVolume(-100 * c);
-            buffers[c]->SetPan(900 * (c - 11));
-            buffers[c]->SetFrequency(kRate * (80 + 5 * c) / 100);
-            buffers[c]->Play(0, 0, 0);
-        }
-        auto t0 = Clock::now();
-        std::vector<int16_t> out = SoundTestRenderFrames(kRate);
-        benchmark::DoNotOptimize(out.data());
-        auto t1 = Clock::now();
-        for (DWORD i = 0; i < kRate * 2; ++i) {
-            int sum = 0;
-            for (int c = 0; c < kChannels; ++c)
-                sum += sources[c][i];
-            plain[i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
-        }
-        benchmark::DoNotOptimize(plain.data());
-        auto t2 = Clock::now();
-        double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        mixNs += d;
-        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        state.SetIterationTime(d * 1e-9);
-    }
+    const SameRunTotals totals = RunAgainst(
+        state,
+        [&] {
+            for (int c = 0; c < kChannels; ++c) {
+                buffers[c]->SetCurrentPosition(0);
+                buffers[c]->SetVolume(-100 * c);
+                buffers[c]->SetPan(900 * (c - 11));
+                buffers[c]->SetFrequency(kRate * (80 + 5 * c) / 100);
+                buffers[c]->Play(0, 0, 0);
+            }
+        },
+        [&] {
+            std::vector<int16_t> out = SoundTestRenderFrames(kRate);
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&] {
+            for (DWORD i = 0; i < kRate * 2; ++i) {
+                int sum = 0;
+                for (int c = 0; c < kChannels; ++c)
+                    sum += sources[c][i];
+                plain[i] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
+            }
+            benchmark::DoNotOptimize(plain.data());
+        });
     for (IDirectSoundBuffer *b : buffers)
         b->Release();
     ds->Release();
     SoundTestSelectBackend(SoundTestBackend::Sdl);
     double iterations = static_cast<double>(state.iterations());
-    state.counters["ratio_to_realtime"] = iterations > 0 ? mixNs / iterations / 1e9 : 0;
-    state.counters["ratio_to_plain"] = plainNs > 0 ? mixNs / plainNs : 0;
+    state.counters["ratio_to_realtime"] = iterations > 0 ? totals.opNs / iterations / 1e9 : 0;
+    state.counters["ratio_to_plain"] = totals.Ratio();
 }
 
 BENCHMARK(BM_Mix22Channels)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -5,7 +5,6 @@
 // shipped data/SYS/STEPDLAY.TXT (8 when the file has no entry for the routine).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/same_run.h"
 #include "core/startup.h"
 #include "effects/effects.h"
 #include "effects/page_transitions.h"
@@ -21,25 +21,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 4;
 constexpr int kTableSpeed = 5;  // middle of 1..10
 constexpr int kDefaultStep = 8; // routines the shipped table does not list
 constexpr int kEntry = 1;       // the table index the benchmark plays through
-
-LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
-
-int Frames = 0;
-int CountFrames(TransitionFrameEvent event, void *) {
-    if (event == TransitionFrameEvent::Delay)
-        Frames++;
-    return 0;
-}
 
 // The shipped table sits next to this file's folder; __FILE__ is absolute in CMake builds.
 std::string ShippedTablePath() {
@@ -56,26 +43,6 @@ struct Stage {
     HGDIOBJ keptNew = 0, keptOld = 0;
     int steps[256] = {};
     bool ok = false;
-
-    HDC Picture(uint32_t salt, HGDIOBJ *kept) {
-        HDC dc = CreateCompatibleDC(windowDc);
-        HBITMAP bitmap = CreateCompatibleBitmap(windowDc, kWidth, kHeight);
-        *kept = SelectObject(dc, bitmap);
-        std::vector<uint32_t> bits(size_t(kWidth) * kHeight);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                bits[size_t(y) * kWidth + x] =
-                    (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u ^ salt) & 0xFFFFFF;
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = kWidth;
-        bmi.bmiHeader.biHeight = -kHeight;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        SetDIBits(windowDc, bitmap, 0, kHeight, bits.data(), &bmi, DIB_RGB_COLORS);
-        return dc;
-    }
 
     Stage() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -103,19 +70,11 @@ struct Stage {
         }
         std::memset(&StepDelayTable, 0, sizeof StepDelayTable);
 
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = PlatInstance();
-        wc.lpszClassName = "TransitionBenchWindow";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "TransitionBenchWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                 0, 0, PlatInstance(), nullptr);
-        TestPumpUntilIdle();
-        ValidateRect(window, nullptr);
+        window = OpenPlayWindow("TransitionBenchWindow", kWidth, kHeight);
         windowDc = GetDC(window);
-        newDc = Picture(0x800000u, &keptNew);
-        oldDc = Picture(0x400000u, &keptOld);
-        SetTransitionFrameHook(&CountFrames, nullptr);
+        newDc = PagePictureDc(windowDc, kWidth, kHeight, 0x800000u, &keptNew);
+        oldDc = PagePictureDc(windowDc, kWidth, kHeight, 0x400000u, &keptOld);
+        SetTransitionFrameHook(&CountFrameDelays, nullptr);
         ok = window && windowDc;
     }
     // At exit, so leak checkers see the layer released.
@@ -147,35 +106,18 @@ void BM_Transition(benchmark::State &state, int routine) {
     StepDelayTable.code[kEntry] = uint32_t(routine);
     for (int sp = 0; sp < kStepDelaySpeeds; ++sp)
         StepDelayTable.pairs[kEntry][sp] = {uint32_t(step), 0u};
-    std::vector<uint8_t> a(kFrameBytes, 1), b(kFrameBytes, 2);
-    double opNs = 0, copyNs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        BitBlt(s.windowDc, 0, 0, kWidth, kHeight, s.oldDc, 0, 0, SRCCOPY);
-        EffectDescriptor entry{};
-        entry.code = -kEntry;
-        entry.speed = 1;
-        Frames = 0;
-        auto t0 = Clock::now();
-        PlayPageTransition(s.windowDc, s.newDc, &entry);
-        benchmark::ClobberMemory();
-        auto t1 = Clock::now();
-        std::memcpy(b.data(), a.data(), kFrameBytes);
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        const double d = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        opNs += d;
-        copyNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        // A cut draws once without a delay: one step.
-        frames += Frames > 0 ? Frames : 1;
-        state.SetIterationTime(d * 1e-9);
-    }
-    const double iterations = double(state.iterations());
-    const double perStepNs = frames > 0 ? opNs / double(frames) : 0;
-    const double copyPerFrameNs = iterations > 0 ? copyNs / iterations : 0;
-    state.counters["ms_per_step"] = perStepNs * 1e-6;
-    state.counters["ratio_to_memcpy_per_step"] = copyPerFrameNs > 0 ? perStepNs / copyPerFrameNs : 0;
-    state.counters["steps"] = iterations > 0 ? double(frames) / iterations : 0;
+    EffectDescriptor entry{};
+    // A cut draws once without a delay: one step.
+    RunStepsAgainstMemcpy(
+        state, kFrameBytes, FramesCounted,
+        [&] {
+            BitBlt(s.windowDc, 0, 0, kWidth, kHeight, s.oldDc, 0, 0, SRCCOPY);
+            entry = EffectDescriptor{};
+            entry.code = -kEntry;
+            entry.speed = 1;
+            FramesCounted = 0;
+        },
+        [&] { PlayPageTransition(s.windowDc, s.newDc, &entry); });
     state.counters["step_size"] = step;
     std::memset(&StepDelayTable, 0, sizeof StepDelayTable);
 }

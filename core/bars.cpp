@@ -5,8 +5,10 @@
 
 #include "core/main_window.h"
 #include "core/message_table.h"
+#include "core/startup.h"
 #include "edit/edit.h"
 #include "pages/pages.h"
+#include "platform/controls/control.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "playout/playout.h"
@@ -51,9 +53,14 @@ void LayoutBarButtons(ButtonEntry *table, const BarButton *buttons, int count) {
                          buttons[i].height);
 }
 
+namespace {
+
+// A 16-bit mouse coordinate, values above 30000 taken as negative.
 int BarMouseWord(int value) {
     return value > 30000 ? value - 65536 : value;
 }
+
+} // namespace
 
 bool ForwardBarMouseToCanvas(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!CanvasButtonDown || (message != WM_MOUSEMOVE && message != WM_LBUTTONUP))
@@ -80,6 +87,22 @@ LRESULT HandleBarKey(UINT message, WPARAM wParam, LPARAM lParam, DWORD helpConte
     if (EditCanvasWindow)
         return SendMessageA(EditCanvasWindow, message, wParam, lParam);
     return 0;
+}
+
+HWND CreateBarTooltip(HWND bar) {
+    return CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, bar, 0, ProgramInstance, nullptr);
+}
+
+void AddBarTool(HWND tooltip, HWND bar, const ButtonEntry &row, UINT id, const char *text) {
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = bar;
+    ti.uId = id;
+    ti.rect = RECT{row.x, row.y, row.x + row.width, row.y + row.height};
+    ti.hinst = ProgramInstance;
+    ti.lpszText = const_cast<char *>(text);
+    SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 // ---- The built panels' tables --------------------------------------------------------------

@@ -34,8 +34,11 @@ bool ForwardBarMouseToCanvas(HWND bar, UINT message, WPARAM wParam, LPARAM lPara
 // Keys: to the live control panel while playing, F1 to help at the context, the rest to the
 // canvas.
 LRESULT HandleBarKey(UINT message, WPARAM wParam, LPARAM lParam, DWORD helpContext);
-// A 16-bit mouse coordinate, values above 30000 taken as negative.
-int BarMouseWord(int value);
+
+// A tooltip control owned by the bar (null when it cannot be created), and one tool on it for
+// a button row, showing the text of a slot.
+HWND CreateBarTooltip(HWND bar);
+void AddBarTool(HWND tooltip, HWND bar, const ButtonEntry &row, UINT id, const char *text);
 
 // The tooltip text slots of the two bars' sections.
 constexpr int kTaskTooltipSection = 1;

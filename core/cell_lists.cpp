@@ -1,6 +1,10 @@
 // Counting the page strip's multi-selection for the page commands.
 #include "core/cell_lists.h"
+
+#include <cstdlib>
+
 #include "core/page_store.h"
+#include "core/panel_frame.h"
 #include "pages/pages.h"
 
 int CountStripSelection() {
@@ -20,12 +24,11 @@ int AllStripSelectionsValid() {
 }
 
 // ---- Selected-cell lists ------------------------------------------------------------------
-#include "core/panel_frame.h"
-#include <cstdlib>
 
 namespace {
 int NodePage(uint32_t id, uint32_t scroll) {
-    return static_cast<int>(id) + 2 * static_cast<int>(scroll) - 10;
+    const SelectedCellNode probe{id, scroll, nullptr};
+    return StripCellPage(&probe);
 }
 } // namespace
 

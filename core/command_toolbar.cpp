@@ -50,22 +50,12 @@ void DrawTextButtonState(HWND window) {
 }
 
 void CreateProgTooltips(HWND window) {
-    ProgTooltip =
-        CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, window, 0, ProgramInstance, nullptr);
+    ProgTooltip = CreateBarTooltip(window);
     if (!ProgTooltip)
         return;
-    for (int i = 0; i < kProgButtonCount; i++) {
-        const ButtonEntry &row = ProgButtonTable[i];
-        TOOLINFOA ti{};
-        ti.cbSize = sizeof ti;
-        ti.hwnd = window;
-        ti.uId = static_cast<UINT>(i + 1);
-        ti.rect = RECT{row.x, row.y, row.x + row.width, row.y + row.height};
-        ti.hinst = ProgramInstance;
-        ti.lpszText = const_cast<char *>(TooltipSlotText(kProgTooltipSection, i));
-        SendMessageA(ProgTooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+    for (int i = 0; i < kProgButtonCount; i++)
+        AddBarTool(ProgTooltip, window, ProgButtonTable[i], static_cast<UINT>(i + 1),
+                   TooltipSlotText(kProgTooltipSection, i));
 }
 
 void RunUndoOrRedo(bool redo) {

@@ -224,8 +224,7 @@ void DrawDataCreationNotice(HDC dc, int percent) {
 }
 
 void ClearDataCreationNotice() {
-    if (DataCreationNoticeShown)
-        DataCreationNoticeShown = 0;
+    DataCreationNoticeShown = 0;
 }
 
 void SetPlaybackBaseFolder(const char *folder) {
@@ -243,7 +242,6 @@ void ResetPlaybackPaths() {
 int PreparePackage(const char *folder) {
     char target[256] = {};
     CopyPath(target, folder);
-    CopyPath(PlaybackBaseFolder, target);
     PackagePathMode = 1;
     PackageMode = 1;
     SetPlaybackBaseFolder(target);

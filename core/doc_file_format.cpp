@@ -421,14 +421,8 @@ void ZeroObjectHandles(ObjectRecord *o) {
 void ReleaseReadObject(HGLOBAL h) {
     {
         LockedBlock<ObjectRecord> o(h);
-        if (o) {
-            FreeLinkPartBlocks(&o->link);
-            if (o->link.up.hObj && !OwnsActionBlock(o->link)) {
-                FreeLinkBlock(o->link.up.hObj);
-                o->link.up.hObj = 0;
-            }
+        if (o)
             FreeObjectRecordData(o.get());
-        }
     }
     GlobalFree(h);
 }
@@ -871,7 +865,6 @@ HGLOBAL ReadObjectChain(int fd, int *complete) {
             if (!block) {
                 if (h)
                     GlobalFree(h);
-                FreeLinkPartBlocks(&o.link);
                 FreeObjectRecordData(&o);
                 return head;
             }

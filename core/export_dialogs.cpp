@@ -87,8 +87,14 @@ int EnsureFolder(const char *folder) {
     if (!folder[0])
         return 0;
     CreateDirectoryA(folder, nullptr);
-    const DWORD attributes = GetFileAttributesA(folder);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+    return FolderExists(folder);
+}
+
+// The Select button: the folder browser, its folder into the dialog's field.
+void BrowseIntoField(HWND dialog, int fieldId) {
+    char folder[256] = {};
+    if (BrowseForFolderAndCreate(dialog, folder, MessageEntry(235)))
+        SetDlgItemTextA(dialog, fieldId, folder);
 }
 
 void EnablePositionRadios(HWND dialog, BOOL enable) {
@@ -179,12 +185,9 @@ INT_PTR HtmlExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDC_HTML_CREATE_BUTTON:
             EnablePositionRadios(dialog, IsDlgButtonChecked(dialog, IDC_HTML_CREATE_BUTTON) == BST_CHECKED);
             return TRUE;
-        case IDC_HTML_SELECT: {
-            char folder[256] = {};
-            if (BrowseForFolderAndCreate(dialog, folder, MessageEntry(235)))
-                SetDlgItemTextA(dialog, IDC_HTML_FOLDER, folder);
+        case IDC_HTML_SELECT:
+            BrowseIntoField(dialog, IDC_HTML_FOLDER);
             return TRUE;
-        }
         case IDOK: {
             HtmlChoice choice;
             if (!ReadHtmlChoice(dialog, &choice))
@@ -213,12 +216,9 @@ INT_PTR CollectResourcesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_COLLECT_SELECT: {
-            char folder[256] = {};
-            if (BrowseForFolderAndCreate(dialog, folder, MessageEntry(235)))
-                SetDlgItemTextA(dialog, IDC_COLLECT_FOLDER, folder);
+        case IDC_COLLECT_SELECT:
+            BrowseIntoField(dialog, IDC_COLLECT_FOLDER);
             return TRUE;
-        }
         case IDOK:
             GetDlgItemTextA(dialog, IDC_COLLECT_FOLDER, CollectDestinationFolder, sizeof CollectDestinationFolder);
             EndDialog(dialog, IDOK);

@@ -2,7 +2,8 @@
 // Open and Save dialogs with the centring hook, and the video-file chooser.
 #include "core/file_dialogs.h"
 
-#include <cctype>
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -29,13 +30,6 @@ constexpr uint32_t kKitDialogOptions = 0x1E0;
 constexpr int kVideoTitleEntry = 220;
 
 char InitialFolder[kFileBufferSize];
-
-bool SameTextIgnoringCase(const char *a, const char *b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 bool FolderExists(const char *folder) {
     if (!folder[0])
@@ -86,7 +80,7 @@ int IsDocumentFileWithExtension(const char *path, const char *extension) {
         return 0;
     char own[kPathBufferSize] = "";
     GetFileExtension(path, own);
-    return SameTextIgnoringCase(own, extension) ? 1 : 0;
+    return strcasecmp(own, extension) == 0 ? 1 : 0;
 }
 
 int OpenImageFileDialog(char *path, const char *title, char *filter, uint32_t flags, ImageRecord *record) {
@@ -181,7 +175,7 @@ int ChooseVideoFile(HWND owner) {
     char extension[kPathBufferSize] = "";
     GetFileExtension(SharedVideoFileName, extension);
     for (const char *accepted : {"AVI", "MOV", "MPEG", "MPG", "QT"})
-        if (SameTextIgnoringCase(extension, accepted))
+        if (strcasecmp(extension, accepted) == 0)
             return 1;
     SharedVideoFileName[0] = 0;
     return 0;

@@ -1,7 +1,8 @@
 // Picture files: the picture record, loading with folder fallbacks, and the HDC format.
 #include "core/image_file.h"
 
-#include <cctype>
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/main_window.h"
 #include "core/message_table.h"
 #include "core/page_store.h"
+#include "core/startup.h"
 #include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/file.h"
@@ -35,11 +37,6 @@ int32_t PictureOpenFilterIndex = 1;
 namespace {
 
 constexpr uint32_t kHdcBitsPerPixel = 32;
-
-void FreeKitPixels(ImageRecord *record) {
-    if (record->bitmap.flags & KIT_BITMAP_ALLOCATED)
-        L_FreeBitmap(&record->bitmap);
-}
 
 int FileExists(const char *path) {
     FILE *file = FileOpen(path, "rb");
@@ -124,7 +121,7 @@ int WriteHdcPixels(const char *path, int w, int h, const std::vector<uint32_t> &
 void ResetImageRecord(ImageRecord *record) {
     if (!record)
         return;
-    FreeKitPixels(record);
+    L_FreeBitmap(&record->bitmap);
     std::memset(record, 0, sizeof(*record));
 }
 
@@ -182,7 +179,7 @@ int LoadImageFile(HWND, char *path, ImageRecord *record, int lookupOrder) {
     if (place == 1 || place == 2)
         std::strcpy(path, found);
 
-    FreeKitPixels(record);
+    L_FreeBitmap(&record->bitmap);
     char extension[kPathBufferSize] = "";
     GetFileExtension(found, extension);
     if (std::strcmp(extension, "HDC") == 0)
@@ -294,7 +291,6 @@ namespace {
 
 constexpr int kSaveCaptionEntry = 26;
 constexpr int kCaptureFailedEntry = 100;
-constexpr UINT_PTR kCanvasRefocusTimer = 3025;
 
 const char kPictureOpenFilters[] =
     "All "
@@ -321,13 +317,6 @@ const ExtensionCode kExtensionCodes[] = {
     {"MSP", FILE_MSP}, {"WPG", FILE_WPG}, {"RAS", FILE_RAS}, {"PCT", FILE_PCT}, {"PCD", FILE_PCD},
     {"DXF", FILE_DXF}, {"FLI", FILE_FLI}, {"PNG", FILE_PNG}, {"PSD", FILE_PSD}, {"FPX", FILE_FPX},
 };
-
-bool SameTextIgnoringCase(const char *a, const char *b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
 
 void ShowSaveFailure(const char *text) {
     MessageBoxA(EditCanvasWindow, text, MessageEntry(kSaveCaptionEntry), MB_OK);
@@ -368,7 +357,7 @@ int ImageFormatFromExtension(const char *path) {
     if (path)
         GetFileExtension(path, extension);
     for (const ExtensionCode &entry : kExtensionCodes)
-        if (SameTextIgnoringCase(extension, entry.extension))
+        if (strcasecmp(extension, entry.extension) == 0)
             return entry.code;
     return FILE_JPEG;
 }

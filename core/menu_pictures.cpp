@@ -101,18 +101,22 @@ struct WorkBitmap {
     }
 };
 
-// The picture painted stretched to the work bitmap's size, with its palette when it has one.
-void PaintStretched(WorkBitmap &work, const ImageRecord &record) {
+// The picture painted stretched into dest, with its palette when it has one.
+void PaintRecordInto(HDC dc, const ImageRecord &record, const RECT &dest) {
     HPALETTE oldPalette = 0;
     if (record.bitmap.palette) {
-        oldPalette = SelectPalette(work.dc, record.bitmap.palette, TRUE);
-        RealizePalette(work.dc);
+        oldPalette = SelectPalette(dc, record.bitmap.palette, TRUE);
+        RealizePalette(dc);
     }
     const RECT source{0, 0, ImageRecordWidth(&record), ImageRecordHeight(&record)};
-    const RECT dest{0, 0, work.w, work.h};
-    L_PaintDC(work.dc, &record, &source, nullptr, &dest, nullptr, SRCCOPY);
+    L_PaintDC(dc, &record, &source, nullptr, &dest, nullptr, SRCCOPY);
     if (record.bitmap.palette)
-        SelectPalette(work.dc, oldPalette, TRUE);
+        SelectPalette(dc, oldPalette, TRUE);
+}
+
+// The picture painted stretched to the work bitmap's size.
+void PaintStretched(WorkBitmap &work, const ImageRecord &record) {
+    PaintRecordInto(work.dc, record, RECT{0, 0, work.w, work.h});
 }
 
 } // namespace
@@ -125,18 +129,9 @@ int DrawPictureFile(HDC dc, const char *name, int x, int y, int width, int heigh
     ImageRecord record{};
     if (!LoadMenuResPicture(name, &record, ImageLookupPicture))
         return 0;
-    HPALETTE oldPalette = 0;
-    if (record.bitmap.palette) {
-        oldPalette = SelectPalette(dc, record.bitmap.palette, TRUE);
-        RealizePalette(dc);
-    }
     int w = 0, h = 0;
     DrawingSize(record, width, height, &w, &h);
-    const RECT source{0, 0, ImageRecordWidth(&record), ImageRecordHeight(&record)};
-    const RECT dest{x, y, x + w, y + h};
-    L_PaintDC(dc, &record, &source, nullptr, &dest, nullptr, SRCCOPY);
-    if (record.bitmap.palette)
-        SelectPalette(dc, oldPalette, TRUE);
+    PaintRecordInto(dc, record, RECT{x, y, x + w, y + h});
     FreeImageRecord(&record);
     return 1;
 }

@@ -32,19 +32,16 @@ int DrawPageBackgroundPicture(HDC dc, PageRecord *page) {
         return 0;
 
     ImageRecord picture{};
-    ResetImageRecord(&picture);
     char path[kPathBufferSize];
     std::snprintf(path, sizeof path, "%.*s", static_cast<int>(sizeof page->background.path - 1), name);
     if (!FileExists(path)) {
         char fileName[kPathBufferSize] = "";
         GetFileNamePart(fileName, name);
         const int n = std::snprintf(path, sizeof path, "%s\\%s", DocumentSettings.backgroundFolder, fileName);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof path)
+        // A picture that is not there may come back (a drive put back in); it keeps its name.
+        if (n < 0 || static_cast<size_t>(n) >= sizeof path || !FileExists(path))
             return 0;
     }
-    // A picture that is not there may come back (a drive put back in); it keeps its name.
-    if (!FileExists(path))
-        return 0;
     if (!LoadImageFile(0, path, &picture, ImageLookupBackground)) {
         // There but unreadable: forgotten, so that later repaints do not try it again.
         name[0] = 0;

@@ -108,12 +108,12 @@ void CopyText(char *target, size_t size, const char *text) {
     std::memcpy(target, text, n);
     target[n] = 0;
 }
+} // namespace
 
 int FolderExists(const char *path) {
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
 }
-} // namespace
 
 int BrowseFolderCallback(HWND browser, UINT message, LPARAM lParam, LPARAM) {
     if (message == BFFM_SELCHANGED) {

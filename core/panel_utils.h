@@ -26,6 +26,8 @@ int ReadFileFirstDword(uint32_t *value, const char *path);
 // its last max - 5 characters.
 void ShortenPathForDisplay(char *text, int max);
 
+// 1 when path names an existing folder.
+int FolderExists(const char *path);
 // The folder browser: 1 when the chosen (or typed) folder exists afterwards, its path (256
 // characters) in path; 0 when cancelled or the folder cannot be made.
 int BrowseForFolderAndCreate(HWND owner, char *path, const char *title);

@@ -72,6 +72,11 @@ bool MakeDigest(const char *password, const uint8_t *salt, unsigned long long pa
                          crypto_pwhash_ALG_ARGON2ID13) == 0;
 }
 
+// A password that can be stored: valid and no longer than the fields take.
+bool IsStorablePassword(const char *text) {
+    return ValidatePassword(text) && std::strlen(text) <= static_cast<size_t>(kPasswordMaxChars);
+}
+
 bool IsOpenDocument(const char *path) {
     return path && path[0] && SameDocumentPath(path, DocumentPath);
 }
@@ -171,8 +176,7 @@ INT_PTR SetPasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
             char first[16] = {}, second[16] = {};
             GetDlgItemTextA(dialog, IDC_PASSWORD_ENTRY, first, sizeof first);
             GetDlgItemTextA(dialog, IDC_PASSWORD_VERIFY, second, sizeof second);
-            const bool ok = std::strcmp(first, second) == 0 && ValidatePassword(first) &&
-                            std::strlen(first) <= static_cast<size_t>(kPasswordMaxChars);
+            const bool ok = std::strcmp(first, second) == 0 && IsStorablePassword(first);
             if (!ok) {
                 SetDlgItemTextA(dialog, IDC_PASSWORD_ENTRY, "");
                 SetDlgItemTextA(dialog, IDC_PASSWORD_VERIFY, "");
@@ -430,8 +434,7 @@ void StoreScrambledPassword(DocFileHeader *header, const char *password) {
 }
 
 int StorePasswordDigest(DocFileHeader *header, const char *password) {
-    if (!header || !ValidatePassword(password) || std::strlen(password) > static_cast<size_t>(kPasswordMaxChars) ||
-        !SodiumReady())
+    if (!header || !IsStorablePassword(password) || !SodiumReady())
         return 0;
     uint8_t salt[kSaltBytes];
     randombytes_buf(salt, sizeof salt);
@@ -464,7 +467,7 @@ void ClearStoredPassword(DocFileHeader *header) {
 }
 
 int StoredPasswordMatches(const DocFileHeader *header, const char *typed) {
-    if (!header || !typed || !ValidatePassword(typed) || std::strlen(typed) > static_cast<size_t>(kPasswordMaxChars))
+    if (!header || !IsStorablePassword(typed))
         return 0;
     switch (StoredPasswordFormOf(header)) {
     case kPasswordScrambled: {

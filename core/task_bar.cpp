@@ -75,25 +75,14 @@ void BuildTaskTooltips(HWND bar) {
     }
     if (!bar)
         return;
-    TaskTooltip =
-        CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, bar, 0, ProgramInstance, nullptr);
+    TaskTooltip = CreateBarTooltip(bar);
     if (!TaskTooltip)
         return;
     // Tab i reads slot i - 1; a disabled tab has no tool but keeps its slot.
-    for (int i = 1; i <= kTaskTabCount; i++) {
-        if (!TaskTabEnabled[i])
-            continue;
-        const ButtonEntry &row = TaskTabTable[i - 1];
-        TOOLINFOA ti{};
-        ti.cbSize = sizeof ti;
-        ti.hwnd = bar;
-        ti.uId = static_cast<UINT>(i);
-        ti.rect = RECT{row.x, row.y, row.x + row.width, row.y + row.height};
-        ti.hinst = ProgramInstance;
-        ti.lpszText = const_cast<char *>(TooltipSlotText(kTaskTooltipSection, i - 1));
-        SendMessageA(TaskTooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+    for (int i = 1; i <= kTaskTabCount; i++)
+        if (TaskTabEnabled[i])
+            AddBarTool(TaskTooltip, bar, TaskTabTable[i - 1], static_cast<UINT>(i),
+                       TooltipSlotText(kTaskTooltipSection, i - 1));
 }
 
 int HitTab(int x, int y) {

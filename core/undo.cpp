@@ -445,16 +445,14 @@ void ReplayObjectKind(UndoRecord *record, UndoAction *half) {
         if (last)
             ScaleSelection(half->target);
         break;
-    case 11:
+    case 11: // one level down / up
     case 12:
-        SelectAt(half->a);
-        if (last)
-            MoveSelectedOneLevel(half->kind == 11);
-        break;
-    case 13:
+    case 13: // to the tail / head
     case 14:
         SelectAt(half->a);
-        if (last)
+        if (last && half->kind <= 12)
+            MoveSelectedOneLevel(half->kind == 11);
+        else if (last)
             MoveSelectedToEnd(half->kind == 13);
         break;
     case 15:

@@ -11,11 +11,6 @@
 
 namespace {
 
-// The runtime generator's range is 0..32767 on the platform the tables were made for.
-int NextRandom() {
-    return std::rand() & 0x7FFF;
-}
-
 constexpr ActStepDelayPair TablePair(int number, int column) {
     if (column == 0)
         return {10, 0};
@@ -62,7 +57,7 @@ int ResolveActEntry(const ActEffectDescriptor *entry, ActEffectDescriptor *copy)
     *copy = *entry;
     int code = entry->code;
     if (code % 100 == 99)
-        code = RoundDownToMultiple(code, 100) + 1 + NextRandom() % 98;
+        code = RoundDownToMultiple(code, 100) + 1 + EffectRandom() % 98;
     int speed = std::abs(static_cast<int>(entry->speed));
     if (speed > kActSpeedColumns)
         speed = kActSpeedColumns; // speeds above 10 play as 10

@@ -26,8 +26,8 @@ void BuildEffectMaskScrambleTable(uint8_t table[16]) {
     std::memcpy(table, kValues, sizeof kValues);
 }
 
-// Copies source to target block by block through change; 1 when both files opened.
-template <class Change> int CopyBlocks(FILE *source, FILE *target, Change change) {
+// Copies source to target block by block through change.
+template <class Change> void CopyBlocks(FILE *source, FILE *target, Change change) {
     uint8_t table[16];
     BuildEffectMaskScrambleTable(table);
     uint8_t block[kBlockSize];
@@ -40,7 +40,6 @@ template <class Change> int CopyBlocks(FILE *source, FILE *target, Change change
         if (std::fwrite(block, 1, got, target) != got)
             break;
     }
-    return 1;
 }
 
 bool Readable(const char *path) {
@@ -73,8 +72,7 @@ int LoadMaskFile(const char *maskPath, ImageRecord *image) {
     int loaded = 0;
     if (std::strlen(temporary) < sizeof path) {
         std::strcpy(path, temporary);
-        ResetImageRecord(image);
-        loaded = LoadImageFile(EditCanvasWindow, path, image, ImageLookupPicture);
+        loaded = LoadPlainPicture(path, image);
     }
     DeleteFileA(temporary);
     return loaded ? 1 : 0;

@@ -2,7 +2,6 @@
 // strips, blocks, rays, rings, blinds and random dissolves. Every copy goes straight to
 // the window, so each one shows at once; no work surface is used.
 #include <cstdint>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -22,10 +21,6 @@ constexpr int kRowDissolveWaveRows = 16;
 // The destination and source of the running transition, for the line tracer's callback.
 HDC RayDestination = 0;
 HDC RaySource = 0;
-
-int NextRandom() {
-    return std::rand() & 0x7FFF;
-}
 
 // Copies the rectangle from the new picture to the same place, clipped to the page.
 void CopyInPlace(HDC dst, HDC src, int W, int H, int x, int y, int w, int h) {
@@ -234,7 +229,7 @@ void Rays(const InPlace &t, int code) {
         while (count > 0) {
             if (TransitionPoll())
                 return;
-            const size_t i = static_cast<size_t>(NextRandom()) % count;
+            const size_t i = static_cast<size_t>(EffectRandom()) % count;
             TraceRay(t, points[i], anchor);
             points[i] = points[--count];
             t.Delay();
@@ -297,7 +292,7 @@ struct ShuffleList {
         unshown = entries.size();
     }
     int Take() {
-        const size_t i = static_cast<size_t>(NextRandom()) % unshown;
+        const size_t i = static_cast<size_t>(EffectRandom()) % unshown;
         const int value = entries[i];
         entries[i] = entries[--unshown];
         return value;
@@ -398,7 +393,7 @@ void RandomBlocks(const InPlace &t) {
     while (count > 0) {
         if (TransitionPoll())
             return;
-        const size_t i = static_cast<size_t>(NextRandom()) % count;
+        const size_t i = static_cast<size_t>(EffectRandom()) % count;
         t.Copy(cells[i].first * c, cells[i].second * c, c, c);
         cells[i] = cells[--count];
         t.Delay();

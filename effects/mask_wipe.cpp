@@ -187,36 +187,27 @@ int RunMaskWipe(HDC target, const EffectDescriptor *effect, const uint8_t *fresh
         FreeImageRecord(&picture);
         return 0;
     }
+    // A buffer or surface that could not be made: its message, and nothing drawn.
+    auto fail = [&picture](const char *text, const char *caption) {
+        MessageOk(text, caption);
+        FreeImageRecord(&picture);
+        return 0;
+    };
     PixelBlock mask(size);
-    if (!mask.Ready()) {
-        MessageOk("Alloc hMaskBuf Failed!", "DoMaskEffectCore()");
-        FreeImageRecord(&picture);
-        return 0;
-    }
+    if (!mask.Ready())
+        return fail("Alloc hMaskBuf Failed!", "DoMaskEffectCore()");
     PixelBlock blend(size);
-    if (!blend.Ready()) {
-        MessageOk("Alloc hMaskedBuf Failed!", "DoMaskEffectCore()");
-        FreeImageRecord(&picture);
-        return 0;
-    }
+    if (!blend.Ready())
+        return fail("Alloc hMaskedBuf Failed!", "DoMaskEffectCore()");
     Surface maskSurface(target, layout, h);
-    if (!maskSurface.Ready()) {
-        MessageOk("Out of memory.", "CreateCompatibleDC011");
-        FreeImageRecord(&picture);
-        return 0;
-    }
+    if (!maskSurface.Ready())
+        return fail("Out of memory.", "CreateCompatibleDC011");
     Surface blendSurface(target, layout, h);
-    if (!blendSurface.Ready()) {
-        MessageOk("Out of memory.", "CreateCompatibleDC012");
-        FreeImageRecord(&picture);
-        return 0;
-    }
+    if (!blendSurface.Ready())
+        return fail("Out of memory.", "CreateCompatibleDC012");
     Surface oldSurface(target, layout, h);
-    if (!oldSurface.Ready()) {
-        MessageOk("Out of memory.", "CreateCompatibleDC013");
-        FreeImageRecord(&picture);
-        return 0;
-    }
+    if (!oldSurface.Ready())
+        return fail("Out of memory.", "CreateCompatibleDC013");
 
     // The mask picture stretched to the rectangle, read back in the display's layout.
     const RECT whole{0, 0, picture.bitmap.width, picture.bitmap.height};

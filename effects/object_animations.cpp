@@ -315,12 +315,10 @@ void RunBands(int code, bool show, HDC target, int x, int y, HDC picture, int px
 void RunObjectShowAnimation(HDC target, int x, int y, HDC source, int sx, int sy, int w, int h,
                             const EffectDescriptor *effect) {
     const int code = effect->code;
-    if (code >= -26 && code <= -19)
+    if ((code >= -26 && code <= -19) || (code >= -17 && code <= -10))
         RunStageAnimation(kStageAnimations[-code - 10], true, target, x, y, source, sx, sy, 0, w, h, effect);
     else if (code == -18)
         RunObjectStage(code, true, target, x, y, source, sx, sy, 0, w, h, effect);
-    else if (code >= -17 && code <= -10)
-        RunStageAnimation(kStageAnimations[-code - 10], true, target, x, y, source, sx, sy, 0, w, h, effect);
     else if (code >= -9 && code <= -6)
         RunEdgeGrowShow(code, target, x, y, source, sx, sy, w, h, effect);
     else if (code >= -5 && code <= -2)

@@ -2,7 +2,6 @@
 // sound, its trigger, then the built-in animations (codes 0 and below, clipped to the page)
 // or the mask wipe (positive codes, the rectangle as given).
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/display_mode.h"
@@ -11,6 +10,7 @@
 #include "effects/memory_dc.h"
 #include "effects/effects.h"
 #include "effects/object_effects.h"
+#include "effects/page_transitions.h"
 #include "media/sound_engine.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"
@@ -21,10 +21,6 @@ namespace {
 
 // Sounds start only while fewer channels than this are busy.
 constexpr int kEffectSoundChannelLimit = 20;
-
-int RuntimeRandom() {
-    return std::rand() & 0x7FFF;
-}
 
 ObjectEffectServices Services = DefaultObjectEffectServices();
 
@@ -90,7 +86,7 @@ void RunMaskPath(HDC dc, HDC pictureDc, HBITMAP picture, EffectDescriptor *effec
 } // namespace
 
 ObjectEffectServices DefaultObjectEffectServices() {
-    return {CountBusyChannels, PlaySoundOnce, PlaySoundDelayed, Sleep, WaitEffectTrigger, RuntimeRandom};
+    return {CountBusyChannels, PlaySoundOnce, PlaySoundDelayed, Sleep, WaitEffectTrigger, EffectRandom};
 }
 
 void SetObjectEffectServices(const ObjectEffectServices *services) {

@@ -21,6 +21,10 @@ int TransitionPoll();
 // The busy wait after a step.
 void TransitionDelay(int delay);
 
+// The runtime generator as the effects draw from it: 0..32767, the range of the platform
+// the tables were made for.
+int EffectRandom();
+
 // ---- Routines ----------------------------------------------------------------------------------
 // Every routine draws over (0, 0)..(W, H) of destination from the new picture in source;
 // entry is the resolved copy (code = routine code, step and delay from the table).

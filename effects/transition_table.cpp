@@ -22,17 +22,16 @@ TransitionFrameHook FrameHook = nullptr;
 void *FrameHookContext = nullptr;
 int BreakRaised = 0;
 
-// The runtime generator's range is 0..32767 on the platform the tables were made for.
-int NextRandom() {
-    return std::rand() & 0x7FFF;
-}
-
 bool RoutineDraws(int routine) {
     // 33 never drew anything and 54..101 select nothing; they all play as a cut.
     return (routine >= 0 && routine <= 53 && routine != 33) || (routine >= 102 && routine <= 193);
 }
 
 } // namespace
+
+int EffectRandom() {
+    return std::rand() & 0x7FFF;
+}
 
 void SetTransitionFrameHook(TransitionFrameHook hook, void *context) {
     FrameHook = hook;
@@ -68,7 +67,7 @@ int ResolvePageTransition(const EffectDescriptor *entry, ResolvedTransition *out
     std::memset(out, 0, sizeof *out);
     int index = -static_cast<int>(entry->code);
     if (index % 100 == 99)
-        index = RoundDownToMultiple(index, 100) + 1 + NextRandom() % 98;
+        index = RoundDownToMultiple(index, 100) + 1 + EffectRandom() % 98;
     out->index = index;
     if (index < 0 || index >= kStepDelayEntries)
         return 0;

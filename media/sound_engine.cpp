@@ -190,6 +190,14 @@ void StopBuffer(SoundRecord *record) {
         b->Stop();
 }
 
+// Called with SoundChannelLock held.
+void ClearChannelTable() {
+    std::memset(SoundChannels, 0, sizeof SoundChannels);
+    BusyChannelCount = 0;
+    LoopChannelCount = 0;
+    std::memset(&BackgroundSound, 0, sizeof BackgroundSound);
+}
+
 int FindChannel(const SoundRecord *record) {
     for (int i = 0; i < kSoundChannelCount; ++i)
         if (SoundChannels[i].active && SoundChannels[i].record == record)
@@ -241,23 +249,32 @@ void DeliverQueuedSoundNotifies() {
     }
 }
 
-void ReleaseSoundBuffer(SoundRecord *record) {
+namespace {
+
+void ReleaseBufferOnly(SoundRecord *record) {
     if (record->buffer) {
         if (IDirectSoundBuffer *b = Buffers().Take(record->buffer))
             b->Release();
         record->buffer = 0;
     }
+}
+
+void ReleaseReader(SoundRecord *record) {
     if (record->reader) {
         FreeWaveReader(Readers().Take(record->reader));
         record->reader = 0;
     }
 }
 
+} // namespace
+
+void ReleaseSoundBuffer(SoundRecord *record) {
+    ReleaseBufferOnly(record);
+    ReleaseReader(record);
+}
+
 int LoadSound(SoundRecord *record) {
-    if (record->reader) {
-        FreeWaveReader(Readers().Take(record->reader));
-        record->reader = 0;
-    }
+    ReleaseReader(record);
     // A file missing from both places plays nothing; the record keeps its name, so a
     // drive or folder that comes back later finds it again.
     std::string path = ResolveSoundFile(record);
@@ -324,11 +341,7 @@ int CreatePlayBuffer(SoundRecord *record, DWORD extraFlags) {
 int PreparePlayBuffer(SoundRecord *record, int loop, int code, int parameter, int start) {
     if (!RenderReady())
         return 0;
-    if (record->buffer) {
-        if (IDirectSoundBuffer *b = Buffers().Take(record->buffer))
-            b->Release();
-        record->buffer = 0;
-    }
+    ReleaseBufferOnly(record);
     int r = CreatePlayBuffer(record, 0);
     if (r != 0) {
         if (t_inTick)
@@ -440,10 +453,7 @@ int InitSoundEngine(HWND window) {
         return kWaveFailed;
     {
         Lock lock;
-        std::memset(SoundChannels, 0, sizeof SoundChannels);
-        BusyChannelCount = 0;
-        LoopChannelCount = 0;
-        std::memset(&BackgroundSound, 0, sizeof BackgroundSound);
+        ClearChannelTable();
     }
     auto fail = [](HRESULT hr) {
         SoundAvailable = 0;
@@ -806,10 +816,7 @@ void TestResetSoundEngine() {
                 SoundChannels[i].notifyCode = 0;
                 EndSoundChannel(i);
             }
-        std::memset(SoundChannels, 0, sizeof SoundChannels);
-        BusyChannelCount = 0;
-        LoopChannelCount = 0;
-        std::memset(&BackgroundSound, 0, sizeof BackgroundSound);
+        ClearChannelTable();
     }
     if (g_device) {
         g_device->Release();

@@ -180,9 +180,7 @@ void StopSoundWorker() {
 void WaitSoundWorkerEnded() {
     if (!g_worker)
         return;
-    g_stopRequest = true;
-    if (g_stopEvent)
-        SetEvent(g_stopEvent);
+    StopSoundWorker();
     WaitForSingleObject(g_worker, INFINITE);
     CloseHandle(g_worker);
     g_worker = 0;

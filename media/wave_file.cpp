@@ -229,11 +229,19 @@ int CloseWaveFile(HMMIO *file, MMCKINFO *data, MMCKINFO *riff, MMIOINFO *io, UIN
     return closed == 0 ? 0 : kWaveFailed;
 }
 
+namespace {
+
+UINT FramesWritten(const WaveWriter *writer) {
+    return writer->blockAlign ? writer->bytesWritten / writer->blockAlign : 0;
+}
+
+} // namespace
+
 WaveWriter *CreateWaveWriter() { return static_cast<WaveWriter *>(std::calloc(1, sizeof(WaveWriter))); }
 
 int OpenWaveWriter(WaveWriter *writer, const char *path, const WAVEFORMATEX *format) {
     if (writer->file)
-        CloseWaveWriter(writer, writer->blockAlign ? writer->bytesWritten / writer->blockAlign : 0);
+        CloseWaveWriter(writer, FramesWritten(writer));
     writer->bytesWritten = 0;
     writer->blockAlign = format->nBlockAlign;
     if (CreateWaveFile(path, &writer->file, format, &writer->data, &writer->riff) != 0)
@@ -262,7 +270,7 @@ void FreeWaveWriter(WaveWriter *writer) {
     if (!writer)
         return;
     if (writer->file) {
-        CloseWaveWriter(writer, writer->blockAlign ? writer->bytesWritten / writer->blockAlign : 0);
+        CloseWaveWriter(writer, FramesWritten(writer));
         if (writer->file) // closing failed part-way: drop the file as it stands
             mmioClose(writer->file, 0);
     }

@@ -2,6 +2,7 @@
 // registered and created in place and paint only their backgrounds.
 #include "core/pending_panel.h"
 #include "presets/presets.h"
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -120,7 +121,15 @@ std::string LibraryFilePath(const char *current, const char *defaultName) {
     return std::string(GetSysFolder()) + "\\" + defaultName;
 }
 
+// The empty files are tens of megabytes of zeros: skip over them and write only the last
+// byte, so the file system keeps a hole instead of every zero being written.
 void WriteZeros(FILE *stream, size_t count) {
+    if (count == 0)
+        return;
+    if (count <= LONG_MAX && std::fseek(stream, static_cast<long>(count - 1), SEEK_CUR) == 0) {
+        std::fputc(0, stream);
+        return;
+    }
     static const uint8_t zeros[4096] = {};
     while (count > 0) {
         const size_t n = count < sizeof zeros ? count : sizeof zeros;
@@ -147,8 +156,7 @@ void WriteEmptyCatalog(const std::string &path) {
     if (!stream)
         return;
     WriteU32(stream, 0);
-    for (int slot = 0; slot < 100; ++slot)
-        WriteZeros(stream, kEffectCatalogSlotBytes); // found flag 0 and the thumbnail
+    WriteZeros(stream, 100 * kEffectCatalogSlotBytes); // 100 slots: found flag 0 and the thumbnail
     std::fclose(stream);
 }
 
@@ -178,13 +186,11 @@ void WriteEmptyLibrary(const EmptyLibraryKind &kind, FILE *stream) {
         WriteHeaderText(sounds, kind.soundHeaderFormat);
     if (kind.countField)
         WriteU32(stream, 500);
-    for (int slot = 0; slot < 500; ++slot) {
-        WriteZeros(stream, kind.slotBytes);
-        if (sounds)
-            WriteZeros(sounds, 768);
-    }
-    if (sounds)
+    WriteZeros(stream, 500 * kind.slotBytes);
+    if (sounds) {
+        WriteZeros(sounds, 500 * size_t{768});
         std::fclose(sounds);
+    }
 }
 
 } // namespace
@@ -207,8 +213,7 @@ void BuildShapeSetFile(HWND) {
     if (!stream)
         return;
     WriteU32(stream, 0);
-    for (int slot = 0; slot < 90; ++slot)
-        WriteZeros(stream, kShapeSetSlotBytes); // the missing-definition variant
+    WriteZeros(stream, 90 * kShapeSetSlotBytes); // 90 slots of the missing-definition variant
     std::fclose(stream);
 }
 
@@ -251,8 +256,7 @@ void WriteEmptyPageShaderFile(HWND, FILE *stream) {
         return;
     WriteHeaderText(stream, "KELMORA %s Page Shader File");
     WriteU32(stream, 100);
-    for (int slot = 0; slot < 100; ++slot)
-        WriteZeros(stream, 29264); // empty path: a free slot
+    WriteZeros(stream, 100 * size_t{29264}); // 100 slots, empty path: free
 }
 
 void WriteEmptyVideoShaderFile(HWND, FILE *stream) {

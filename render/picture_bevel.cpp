@@ -150,13 +150,13 @@ template <class P> void LightPass(int w, int h, const P &pixels, const BevelReco
 
 } // namespace
 
-void ApplyBevelAlpha32(int width, int height, uint32_t *output, const uint32_t *, const uint32_t *background,
+void ApplyBevelAlpha32(int width, int height, uint32_t *output, const uint32_t *background,
                        const BevelRecord *bevel) {
     if (output && background && bevel)
         AlphaPass(width, height, Pixels32{output, background}, *bevel);
 }
 
-void ApplyBevelAlpha24(int rowWidth, int height, uint8_t *output, const uint8_t *, const uint8_t *background,
+void ApplyBevelAlpha24(int rowWidth, int height, uint8_t *output, const uint8_t *background,
                        const BevelRecord *bevel) {
     if (output && background && bevel)
         AlphaPass(rowWidth, height, Pixels24{output, background}, *bevel);

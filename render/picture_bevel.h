@@ -24,12 +24,11 @@ int BevelEffectiveWidth(int width, int height, int bevelWidth);
 int BevelProfileAmount(int profile, int d, int wc, int span);
 
 // Transparency pass: blends the band (by the profile between +10 and +12) and the interior
-// (+14, then the channel offsets +26, +28, +30 and +8) of output towards background. The
-// picture buffer is not used.
-void ApplyBevelAlpha32(int width, int height, uint32_t *output, const uint32_t *picture,
-                       const uint32_t *background, const BevelRecord *bevel);
-void ApplyBevelAlpha24(int rowWidth, int height, uint8_t *output, const uint8_t *picture,
-                       const uint8_t *background, const BevelRecord *bevel);
+// (+14, then the channel offsets +26, +28, +30 and +8) of output towards background.
+void ApplyBevelAlpha32(int width, int height, uint32_t *output, const uint32_t *background,
+                       const BevelRecord *bevel);
+void ApplyBevelAlpha24(int rowWidth, int height, uint8_t *output, const uint8_t *background,
+                       const BevelRecord *bevel);
 // Lighting pass: brightens or darkens the band by the profile between +4 and +6, the side's
 // light and the band colour offsets. Nothing changes when the span and all side lights are 0.
 void ApplyBevelLight32(int width, int height, uint32_t *output, const BevelRecord *bevel);

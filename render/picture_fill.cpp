@@ -18,6 +18,7 @@
 #include "render/char_layers.h"
 #include "render/coverage_fill.h"
 #include "render/engine.h"
+#include "render/object_renderer.h"
 #include "render/picture_renderer.h"
 #include "render/work_bitmap.h"
 
@@ -107,7 +108,7 @@ void FillCoverageWithPicture(int32_t destWidth, int32_t, uint8_t *dest, int32_t 
     if (!picture.loaded)
         return;
     const bool wide = DisplayDepth.bitsPerPixel == 32;
-    const int rowPixels = wide ? coverageWidth : RoundUpToEven(coverageWidth);
+    const int rowPixels = WorkingBitmapWidth(coverageWidth);
     render::WorkBitmap work(EngineDC, rowPixels, coverageHeight);
     if (!work.ok())
         return;

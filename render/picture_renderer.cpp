@@ -206,15 +206,14 @@ int DrawPicture(HDC dc, const RECT *rect, const ImageFillRecord *fill, const Bev
         ComposePicture32(rowWidth, static_cast<int>(h), out, pic, back,
                          reinterpret_cast<const uint32_t *>(mask.get()), fill, corner);
         if (bevelled) {
-            ApplyBevelAlpha32(rowWidth, static_cast<int>(h), out, pic, back, bevel);
+            ApplyBevelAlpha32(rowWidth, static_cast<int>(h), out, back, bevel);
             ApplyBevelLight32(rowWidth, static_cast<int>(h), out, bevel);
         }
     } else {
         ComposePicture24(rowWidth, static_cast<int>(h), output.get(), pictureBits.get(), background.get(),
                          mask.get(), fill, corner);
         if (bevelled) {
-            ApplyBevelAlpha24(rowWidth, static_cast<int>(h), output.get(), pictureBits.get(),
-                              background.get(), bevel);
+            ApplyBevelAlpha24(rowWidth, static_cast<int>(h), output.get(), background.get(), bevel);
             ApplyBevelLight24(rowWidth, static_cast<int>(h), output.get(), bevel);
         }
     }

@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
 #include "core/error_log.h"
 #include "platform/gdi/gdi.h"
 #include "render/coverage_fill.h"
+#include "render/object_renderer.h"
 #include "render/work_bitmap.h"
 
 namespace {
@@ -25,7 +24,7 @@ class RegionCanvas {
     RegionCanvas(HDC dc, const RECT *rect)
         : dc_(dc), left_(rect->left), top_(rect->top), w_(rect->right - rect->left),
           h_(rect->bottom - rect->top),
-          work_(dc, DisplayDepth.bitsPerPixel == 32 ? w_ : RoundUpToEven(w_), h_) {
+          work_(dc, WorkingBitmapWidth(w_), h_) {
         if (!work_.ok())
             return;
         BitBlt(work_.dc(), 0, 0, w_, h_, dc_, left_, top_, SRCCOPY);

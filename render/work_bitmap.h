@@ -22,7 +22,6 @@ class WorkBitmap {
     bool ok() const { return dc_ != 0; }
     HDC dc() const { return dc_; }
     uint8_t *pixels() const { return pixels_; }
-    size_t bytes() const { return bytes_; }
     int bytesPerPixel() const { return bytesPerPixel_; }
     size_t stride() const { return stride_; }
 

@@ -100,7 +100,11 @@ int Preview(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
 
     int shown = 0;
     for (int index : indexes) {
-        std::printf("index %d: routine %u\n", index, StepDelayTable.code[index % kStepDelayEntries]);
+        if (index < 0 || index >= kStepDelayEntries) {
+            std::printf("index %d: not in the table (0..%d)\n", index, kStepDelayEntries - 1);
+            continue;
+        }
+        std::printf("index %d: routine %u\n", index, StepDelayTable.code[index]);
         std::fflush(stdout);
         EffectDescriptor entry{};
         entry.code = static_cast<int16_t>(-index);

@@ -136,16 +136,8 @@ struct Writer {
     const BmpHeader *h;
     // Stored row y (0 = the first in the file) to the target row.
     uint8_t *Row(int y) const { return t->Row(h->topDown ? y : h->height - 1 - y); }
-    void Put(uint8_t *row, int x, uint32_t rgb, uint8_t alpha) const {
-        uint8_t *p = row + size_t(x) * size_t(t->bitsPerPixel / 8);
-        p[0] = uint8_t(rgb);
-        p[1] = uint8_t(rgb >> 8);
-        p[2] = uint8_t(rgb >> 16);
-        if (t->bitsPerPixel == 32)
-            p[3] = alpha;
-    }
     void PutIndex(uint8_t *row, int x, int index) const {
-        Put(row, x, index < h->paletteCount ? h->palette[index] : 0, 255);
+        t->Put(row, x, index < h->paletteCount ? h->palette[index] : 0, 255);
     }
 };
 
@@ -224,17 +216,17 @@ int ReadPlain(const uint8_t *d, size_t n, const Writer &w, const BmpHeader &h) {
                 break;
             case 24: {
                 const uint8_t *p = s + size_t(x) * 3;
-                w.Put(row, x, uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0], 255);
+                w.t->Put(row, x, uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0], 255);
                 break;
             }
             default: {
                 const uint32_t v = h.bits == 16 ? Le16(s + size_t(x) * 2) : Le32(s + size_t(x) * 4);
                 if (h.compression == kRgb && h.bits == 32) {
-                    w.Put(row, x, v & 0xFFFFFF, alphaUsed ? uint8_t(v >> 24) : 255);
+                    w.t->Put(row, x, v & 0xFFFFFF, alphaUsed ? uint8_t(v >> 24) : 255);
                 } else {
                     const uint32_t rgb = uint32_t(Channel(v, h.masks[0])) << 16 |
                                          uint32_t(Channel(v, h.masks[1])) << 8 | Channel(v, h.masks[2]);
-                    w.Put(row, x, rgb, h.masks[3] ? Channel(v, h.masks[3]) : 255);
+                    w.t->Put(row, x, rgb, h.masks[3] ? Channel(v, h.masks[3]) : 255);
                 }
             }
             }

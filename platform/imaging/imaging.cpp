@@ -184,6 +184,26 @@ int Sniff(const uint8_t *d, size_t n) {
     return 0;
 }
 
+// The formats the kit reads, each with its header and picture readers.
+struct Reader {
+    int format;
+    int (*info)(const uint8_t *data, size_t size, KitFileInfo *info);
+    int (*load)(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
+};
+const Reader kReaders[] = {
+    {FILE_BMP, BmpInfo, BmpLoad}, {FILE_PNG, PngInfo, PngLoad},   {FILE_JPEG, JpegInfo, JpegLoad},
+    {FILE_GIF, GifInfo, GifLoad}, {FILE_TIF, TiffInfo, TiffLoad}, {FILE_PCX, PcxInfo, PcxLoad},
+    {FILE_TGA, TgaInfo, TgaLoad},
+};
+
+// The reader of a format; null for none (unknown or not read by the kit).
+const Reader *ReaderFor(int format) {
+    for (const Reader &reader : kReaders)
+        if (reader.format == format)
+            return &reader;
+    return nullptr;
+}
+
 // Reads the whole file; refuses files beyond the cap before reading them.
 int ReadWhole(const char *file, Bytes *out) {
     if (!file)
@@ -235,33 +255,10 @@ int L_FileInfo(const char *file, KitFileInfo *info, uint32_t) {
     found.loopCount = -1;
     found.fileSize = uint32_t(data.size());
     found.format = Sniff(data.data(), data.size());
-    switch (found.format) {
-    case FILE_BMP:
-        status = BmpInfo(data.data(), data.size(), &found);
-        break;
-    case FILE_PNG:
-        status = PngInfo(data.data(), data.size(), &found);
-        break;
-    case FILE_JPEG:
-        status = JpegInfo(data.data(), data.size(), &found);
-        break;
-    case FILE_GIF:
-        status = GifInfo(data.data(), data.size(), &found);
-        break;
-    case FILE_TIF:
-        status = TiffInfo(data.data(), data.size(), &found);
-        break;
-    case FILE_PCX:
-        status = PcxInfo(data.data(), data.size(), &found);
-        break;
-    case FILE_TGA:
-        status = TgaInfo(data.data(), data.size(), &found);
-        break;
-    case 0:
-        return KIT_ERR_FORMAT_UNKNOWN;
-    default:
-        return KIT_ERR_FORMAT_UNSUPPORTED;
-    }
+    const Reader *reader = ReaderFor(found.format);
+    if (!reader)
+        return found.format ? KIT_ERR_FORMAT_UNSUPPORTED : KIT_ERR_FORMAT_UNKNOWN;
+    status = reader->info(data.data(), data.size(), &found);
     if (status == KIT_SUCCESS)
         status = CheckSize(found.width, found.height);
     if (status == KIT_SUCCESS)
@@ -279,34 +276,11 @@ int L_LoadFile(const char *file, KitBitmap *bitmap, int bitsPerPixel, int colorO
         return status;
     const int format = Sniff(data.data(), data.size());
     const int bits = bitsPerPixel == 32 ? 32 : 24;
+    const Reader *reader = ReaderFor(format);
+    if (!reader)
+        return format ? KIT_ERR_FORMAT_UNSUPPORTED : KIT_ERR_FORMAT_UNKNOWN;
     PixelTarget target;
-    switch (format) {
-    case FILE_BMP:
-        status = BmpLoad(data.data(), data.size(), bits, &target);
-        break;
-    case FILE_PNG:
-        status = PngLoad(data.data(), data.size(), bits, &target);
-        break;
-    case FILE_JPEG:
-        status = JpegLoad(data.data(), data.size(), bits, &target);
-        break;
-    case FILE_GIF:
-        status = GifLoad(data.data(), data.size(), bits, &target);
-        break;
-    case FILE_TIF:
-        status = TiffLoad(data.data(), data.size(), bits, &target);
-        break;
-    case FILE_PCX:
-        status = PcxLoad(data.data(), data.size(), bits, &target);
-        break;
-    case FILE_TGA:
-        status = TgaLoad(data.data(), data.size(), bits, &target);
-        break;
-    case 0:
-        return KIT_ERR_FORMAT_UNKNOWN;
-    default:
-        return KIT_ERR_FORMAT_UNSUPPORTED;
-    }
+    status = reader->load(data.data(), data.size(), bits, &target);
     if (status != KIT_SUCCESS) {
         AbandonPixels(&target);
         return status;

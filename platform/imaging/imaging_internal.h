@@ -18,6 +18,15 @@ struct PixelTarget {
     int bitsPerPixel = 24;
     int stride = 0;
     uint8_t *Row(int y) const { return bits + size_t(y) * size_t(stride); }
+    // Stores pixel x of row as 0x00RRGGBB; alpha is kept at 32 bits only.
+    void Put(uint8_t *row, int x, uint32_t rgb, uint8_t alpha) const {
+        uint8_t *p = row + size_t(x) * size_t(bitsPerPixel / 8);
+        p[0] = uint8_t(rgb);
+        p[1] = uint8_t(rgb >> 8);
+        p[2] = uint8_t(rgb >> 16);
+        if (bitsPerPixel == 32)
+            p[3] = alpha;
+    }
 };
 
 // Checks the size against the caps, then allocates a zeroed block.

@@ -142,8 +142,7 @@ void RegisterPreviewParts() {
 
 // Loads the picture at path into bitmap (freeing what it held); info receives its details.
 int LoadPicture(const char *path, KitBitmap *bitmap, KitFileInfo *info) {
-    if (bitmap->flags & KIT_BITMAP_ALLOCATED)
-        L_FreeBitmap(bitmap);
+    L_FreeBitmap(bitmap);
     std::memset(bitmap, 0, sizeof *bitmap);
     int status = L_FileInfo(path, info, 1);
     if (status == KIT_SUCCESS)
@@ -231,8 +230,7 @@ int L_DlgFileOpen(HWND owner, OPENFILENAMEA *ofn, KitOpenDialogParams *params, u
     ofn->lpTemplateName = saved.lpTemplateName;
     ofn->lCustData = saved.lCustData;
     ofn->hwndOwner = saved.hwndOwner;
-    if (state.picture.flags & KIT_BITMAP_ALLOCATED)
-        L_FreeBitmap(&state.picture);
+    L_FreeBitmap(&state.picture);
     if (!chosen)
         return error ? KIT_ERR_BAD_ARGUMENT : 0;
 

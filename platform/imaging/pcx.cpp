@@ -119,15 +119,6 @@ class LineReader {
     uint8_t runValue_ = 0;
 };
 
-void PutPixel(PixelTarget *t, int x, int y, uint32_t rgb, uint8_t alpha) {
-    uint8_t *p = t->Row(y) + size_t(x) * size_t(t->bitsPerPixel / 8);
-    p[0] = uint8_t(rgb);
-    p[1] = uint8_t(rgb >> 8);
-    p[2] = uint8_t(rgb >> 16);
-    if (t->bitsPerPixel == 32)
-        p[3] = alpha;
-}
-
 void PutRun(Bytes *out, uint8_t value, int count) {
     if (count > 1 || value >= 0xC0)
         out->push_back(uint8_t(0xC0 | count));
@@ -168,21 +159,22 @@ int PcxLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *tar
     for (int y = 0; y < h.height; y++) {
         if (!reader.Next(line.data(), line.size()))
             return KIT_ERR_FILE_READ;
+        uint8_t *row = target->Row(y);
         for (int x = 0; x < h.width; x++) {
             const size_t ux = size_t(x);
             if (h.bitsPerPlane == 8 && h.planes >= 3) {
                 const uint32_t rgb = uint32_t(line[ux]) << 16 | uint32_t(line[bpl + ux]) << 8 | line[2 * bpl + ux];
-                PutPixel(target, x, y, rgb, h.planes == 4 ? line[3 * bpl + ux] : 255);
+                target->Put(row, x, rgb, h.planes == 4 ? line[3 * bpl + ux] : 255);
             } else if (h.bitsPerPlane == 8) {
-                PutPixel(target, x, y, h.palette[line[ux]], 255);
+                target->Put(row, x, h.palette[line[ux]], 255);
             } else if (h.bitsPerPlane == 4) {
                 const uint8_t b = line[ux / 2];
-                PutPixel(target, x, y, h.palette[x & 1 ? b & 15 : b >> 4], 255);
+                target->Put(row, x, h.palette[x & 1 ? b & 15 : b >> 4], 255);
             } else {
                 int index = 0;
                 for (int p = 0; p < h.planes; p++)
                     index |= ((line[size_t(p) * bpl + ux / 8] >> (7 - x % 8)) & 1) << p;
-                PutPixel(target, x, y, h.palette[index], 255);
+                target->Put(row, x, h.palette[index], 255);
             }
         }
     }

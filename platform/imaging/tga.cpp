@@ -186,12 +186,7 @@ int TgaLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *tar
         const int x0 = int(i % uint64_t(h.width)), y0 = int(i / uint64_t(h.width));
         const int x = h.rightToLeft ? h.width - 1 - x0 : x0;
         const int y = h.topDown ? y0 : h.height - 1 - y0;
-        uint8_t *p = target->Row(y) + size_t(x) * size_t(target->bitsPerPixel / 8);
-        p[0] = uint8_t(argb);
-        p[1] = uint8_t(argb >> 8);
-        p[2] = uint8_t(argb >> 16);
-        if (target->bitsPerPixel == 32)
-            p[3] = uint8_t(argb >> 24);
+        target->Put(target->Row(y), x, argb, uint8_t(argb >> 24));
     }
     return KIT_SUCCESS;
 }

@@ -148,6 +148,18 @@ void MixTones(Mixer &m, float *mix, int frames) {
     }
 }
 
+// The simple sound player's voices (only those done playing when finishedOnly).
+void DropOneShots(Mixer &m, bool finishedOnly = false) {
+    for (auto it = m.voices.begin(); it != m.voices.end();) {
+        if ((*it)->oneShot && !(finishedOnly && (*it)->playing)) {
+            delete *it;
+            it = m.voices.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void Render(int16_t *out, int frames) {
     Mixer &m = M();
     Guard g(m.mutex);
@@ -155,14 +167,7 @@ void Render(int16_t *out, int frames) {
     float *mix = m.scratch.data();
     for (SoundVoice *v : m.voices)
         MixVoice(v, mix, frames, m.rate);
-    for (auto it = m.voices.begin(); it != m.voices.end();) {
-        if ((*it)->oneShot && !(*it)->playing) {
-            delete *it;
-            it = m.voices.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    DropOneShots(m, true);
     for (const Stream &s : m.streams)
         s.proc(s.context, mix, frames, m.rate);
     MixTones(m, mix, frames);
@@ -223,17 +228,6 @@ bool OpenOutput(Mixer &m) {
     }
     SDL_PauseAudioDevice(m.sdlDevice, 0);
     return true;
-}
-
-void DropOneShots(Mixer &m) {
-    for (auto it = m.voices.begin(); it != m.voices.end();) {
-        if ((*it)->oneShot) {
-            delete *it;
-            it = m.voices.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 // Called with the mixer's lock held; the SDL stream is closed by CloseSdl after the lock is

@@ -175,7 +175,7 @@ TEST(BevelAlpha, FallingTransparencyOverBlack) {
     b.width = 4;
     b.transparencyStart = 255;
     b.transparencyEnd = 0;
-    ApplyBevelAlpha32(w, h, out.data(), nullptr, background.data(), &b);
+    ApplyBevelAlpha32(w, h, out.data(), background.data(), &b);
     EXPECT_EQ(out[0 * w + 5] & 0xFFFFFFu, 0u);
     EXPECT_EQ(out[8 * w + 0] & 0xFFFFFFu, 0u);
     EXPECT_EQ(out[8 * w + 15] & 0xFFFFFFu, 0u);
@@ -196,7 +196,7 @@ TEST(BevelAlpha, InteriorTransparencyThenOffsets) {
     b.innerGreen = -100;
     b.innerBlue = 0;
     b.innerShade = 5;
-    ApplyBevelAlpha32(w, h, out.data(), nullptr, background.data(), &b);
+    ApplyBevelAlpha32(w, h, out.data(), background.data(), &b);
     EXPECT_EQ(out[5 * w + 5] & 0xFFFFFFu, 0x001F0035u);
     EXPECT_EQ(out[0 * w + 5] & 0xFFFFFFu, 0xFFFFFFu); // band transparency 0 keeps the band
 }
@@ -231,9 +231,9 @@ TEST(Bevel, TwentyFourBitPassesMatchThirtyTwoBit) {
     b.innerRed = 3;
     b.innerGreen = -4;
     b.innerBlue = 5;
-    ApplyBevelAlpha32(w, h, out32.data(), nullptr, back32.data(), &b);
+    ApplyBevelAlpha32(w, h, out32.data(), back32.data(), &b);
     ApplyBevelLight32(w, h, out32.data(), &b);
-    ApplyBevelAlpha24(w, h, out24.data(), nullptr, back24.data(), &b);
+    ApplyBevelAlpha24(w, h, out24.data(), back24.data(), &b);
     ApplyBevelLight24(w, h, out24.data(), &b);
     for (int i = 0; i < w * h; ++i) {
         const uint32_t p = out24[3 * i] | (out24[3 * i + 1] << 8) | (uint32_t(out24[3 * i + 2]) << 16);
