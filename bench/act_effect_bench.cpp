@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/same_run.h"
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/act_effects.h"
 #include "effects/effects.h"
 #include "effects/page_transitions.h"

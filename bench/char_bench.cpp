@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/locked_block.h"
-#include "core/record_ops.h"
+#include "core/shell/display_mode.h"
+#include "core/document/locked_block.h"
+#include "core/document/record_ops.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "bench/same_run.h"
-#include "core/display_mode.h"
-#include "core/error_log.h"
-#include "core/folders.h"
-#include "core/startup.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/error_log.h"
+#include "core/shell/folders.h"
+#include "core/shell/startup.h"
 #include "effects/effects.h"
 #include "effects/page_transitions.h"
 #include "platform/imaging/imaging.h"

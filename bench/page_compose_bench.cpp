@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "bench/same_run.h"
-#include "core/locked_block.h"
-#include "core/page_store.h"
-#include "core/record_ops.h"
+#include "core/document/locked_block.h"
+#include "core/document/page_store.h"
+#include "core/document/record_ops.h"
 #include "platform/gdi/gdi.h"
 #include "render/chain_walkers.h"
 #include "render/surfaces.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/same_run.h"
-#include "core/bars.h"
-#include "core/main_window.h"
-#include "core/tasks.h"
+#include "core/frame/bars.h"
+#include "core/shell/main_window.h"
+#include "core/shell/tasks.h"
 #include "edit/edit.h"
 #include "pages/pages.h"
 #include "panels/panels.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bench/same_run.h"
-#include "core/display_mode.h"
-#include "core/doc_file.h"
-#include "core/doc_file_format.h"
-#include "core/error_log.h"
-#include "core/image_file.h"
+#include "core/shell/display_mode.h"
+#include "core/document/doc_file.h"
+#include "core/document/doc_file_format.h"
+#include "core/shell/error_log.h"
+#include "core/files/image_file.h"
 #include "effects/effects.h"
 #include "platform/gdi/gdi.h"
 #include "platform/testing/testing.h"

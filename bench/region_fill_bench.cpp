@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "bench/same_run.h"
-#include "core/display_mode.h"
-#include "core/error_log.h"
-#include "core/records.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/error_log.h"
+#include "core/document/records.h"
 #include "platform/gdi/gdi.h"
 #include "render/composite_shapes.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/same_run.h"
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/effects.h"
 #include "effects/page_transitions.h"
 #include "platform/platform.h"

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
-#include "core/doc_file.h"
-#include "core/draw_utils.h"
-#include "core/folders.h"
-#include "core/image_file.h"
-#include "core/main_window.h"
-#include "core/page_store.h"
-#include "core/pending_panel.h"
-#include "core/record_ops.h"
-#include "core/tasks.h"
-#include "core/undo.h"
+#include "core/settings/config.h"
+#include "core/document/doc_file.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/folders.h"
+#include "core/files/image_file.h"
+#include "core/shell/main_window.h"
+#include "core/document/page_store.h"
+#include "core/frame/pending_panel.h"
+#include "core/document/record_ops.h"
+#include "core/shell/tasks.h"
+#include "core/document/undo.h"
 #include "platform/kernel/file.h"
 #include "platform/user/message.h"
 

@@ -2,8 +2,8 @@
 // from.
 #include <cstdio>
 
-#include "core/folders.h"
-#include "core/image_file.h"
+#include "core/shell/folders.h"
+#include "core/files/image_file.h"
 #include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/imaging/imaging.h"

@@ -1,21 +1,21 @@
 // Stand-ins for the edit canvas and object editing until they are built. Each does the least
 // that keeps the program starting, running its menu and closing.
-#include "core/config.h"
-#include "core/draw_utils.h"
-#include "core/image_file.h"
-#include "core/main_window.h"
-#include "core/page_store.h"
-#include "core/pending_panel.h"
-#include "core/record_ops.h"
-#include "core/startup.h"
-#include "core/undo.h"
+#include "core/settings/config.h"
+#include "core/shell/draw_utils.h"
+#include "core/files/image_file.h"
+#include "core/shell/main_window.h"
+#include "core/document/page_store.h"
+#include "core/frame/pending_panel.h"
+#include "core/document/record_ops.h"
+#include "core/shell/startup.h"
+#include "core/document/undo.h"
 #include "edit/edit.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "playout/playout.h"
 #include "render/engine.h"
 #include <cstdio>
-#include "core/file_commands.h"
+#include "core/files/file_commands.h"
 #include "pages/pages.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/effects.h"
 #include "effects/page_transitions.h"
 #include "platform/gdi/gdi.h"

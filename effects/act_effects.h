@@ -3,7 +3,7 @@
 // rest of the program plays act entries through RunPageActEffect).
 #pragma once
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // The way the picture inside a part moves.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/memory_dc.h"
 #include "effects/act_effects.h"
 #include "effects/page_transitions.h"

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config.h"
-#include "core/doc_file.h"
-#include "core/doc_file_format.h"
-#include "core/folders.h"
-#include "core/image_file.h"
-#include "core/main_window.h"
+#include "core/settings/config.h"
+#include "core/document/doc_file.h"
+#include "core/document/doc_file_format.h"
+#include "core/shell/folders.h"
+#include "core/files/image_file.h"
+#include "core/shell/main_window.h"
 #include "effects/effects.h"
 #include "platform/kernel/file.h"
 

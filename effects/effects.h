@@ -2,7 +2,7 @@
 // effects/pending.cpp until the effects are built.
 #pragma once
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // Shows (hides) the w x h block held in the source bitmap at (x, y) of dc with the

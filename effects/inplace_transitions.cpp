@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/page_transitions.h"
 #include "platform/gdi/gdi.h"
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/draw_utils.h"
-#include "core/error_log.h"
-#include "core/image_file.h"
-#include "core/main_window.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/error_log.h"
+#include "core/files/image_file.h"
+#include "core/shell/main_window.h"
 #include "effects/memory_dc.h"
 #include "effects/effects.h"
 #include "effects/object_effects.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
-#include "core/startup.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/startup.h"
 #include "effects/memory_dc.h"
 #include "effects/object_effects.h"
 #include "effects/page_transitions.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
-#include "core/startup.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/startup.h"
 #include "effects/memory_dc.h"
 #include "effects/effects.h"
 #include "effects/object_effects.h"

@@ -4,7 +4,7 @@
 #include "effects/memory_dc.h"
 #include "effects/page_transitions.h"
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "platform/gdi/gdi.h"
 
 namespace {

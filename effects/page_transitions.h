@@ -2,7 +2,7 @@
 // only (the rest of the program plays transitions through PlayPageTransition).
 #pragma once
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // ---- Frame pacing ----------------------------------------------------------------------------

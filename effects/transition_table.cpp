@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/effects.h"
 #include "effects/page_transitions.h"
 #include "platform/gdi/gdi.h"

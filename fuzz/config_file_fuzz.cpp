@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/config.h"
+#include "core/settings/config.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/kernel/memory.h"
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/config.h"
-#include "core/doc_file_format.h"
-#include "core/locked_block.h"
-#include "core/page_store.h"
-#include "core/record_ops.h"
+#include "core/settings/config.h"
+#include "core/document/doc_file_format.h"
+#include "core/document/locked_block.h"
+#include "core/document/page_store.h"
+#include "core/document/record_ops.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/kernel/file.h"
 

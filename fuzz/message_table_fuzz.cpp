@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/message_table.h"
+#include "core/shell/message_table.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

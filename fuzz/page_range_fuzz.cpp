@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/page_store.h"
+#include "core/document/page_store.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/user/dialog.h"
 #include "platform/user/msgbox.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/doc_file_format.h"
-#include "core/password.h"
+#include "core/document/doc_file_format.h"
+#include "core/files/password.h"
 #include "fuzz/fuzz_input.h"
 
 #include <sodium.h>

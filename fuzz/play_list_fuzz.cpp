@@ -1,7 +1,7 @@
 // Play list files (.EDL): every line read into the list panel's list box and written back.
 #include <cstdint>
 
-#include "core/play_list_editor.h"
+#include "core/files/play_list_editor.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/controls/control.h"
 #include "platform/user/message.h"

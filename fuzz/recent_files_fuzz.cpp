@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/config.h"
+#include "core/settings/config.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -1,7 +1,7 @@
 // The program's own BMP resources read from a file into a device bitmap.
 #include <cstdint>
 
-#include "core/resource_bitmaps.h"
+#include "core/shell/resource_bitmaps.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/gdi/gdi.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/sol_list.h"
+#include "core/document/sol_list.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/kernel/file.h"
 

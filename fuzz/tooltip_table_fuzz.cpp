@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/tooltips.h"
+#include "core/frame/tooltips.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/user/dialog.h"
 #include "platform/user/msgbox.h"

@@ -2,8 +2,8 @@
 // until the sound engine, the players and the devices are built.
 #pragma once
 
-#include "core/image_file.h"
-#include "core/records.h"
+#include "core/files/image_file.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // ---- Windows -------------------------------------------------------------------------------

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/config.h"
-#include "core/error_log.h"
-#include "core/main_window.h"
+#include "core/settings/config.h"
+#include "core/shell/error_log.h"
+#include "core/shell/main_window.h"
 #include "media/media.h"
 #include "platform/kernel/file.h"
 #include "platform/sound/dsound.h"

@@ -2,8 +2,8 @@
 // animated-picture player and no scanner.
 #include <cstring>
 
-#include "core/image_file.h"
-#include "core/pending_panel.h"
+#include "core/files/image_file.h"
+#include "core/frame/pending_panel.h"
 #include "media/media.h"
 #include "platform/kernel/memory.h"
 

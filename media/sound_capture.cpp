@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/main_window.h"
-#include "core/message_table.h"
+#include "core/shell/main_window.h"
+#include "core/shell/message_table.h"
 #include "media/sound_engine.h"
 #include "media/wave_file.h"
 #include "platform/controls/control.h"

@@ -10,11 +10,11 @@
 #include <mutex>
 #include <string>
 
-#include "core/config.h"
-#include "core/error_log.h"
-#include "core/main_window.h"
-#include "core/record_ops.h"
-#include "core/startup.h"
+#include "core/settings/config.h"
+#include "core/shell/error_log.h"
+#include "core/shell/main_window.h"
+#include "core/document/record_ops.h"
+#include "core/shell/startup.h"
 #include "media/media.h"
 #include "media/sound_internal.h"
 #include "media/wave_file.h"

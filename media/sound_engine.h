@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 constexpr int kSoundChannelCount = 22;

@@ -1,7 +1,7 @@
 // What the sound engine, its worker and recording share inside media/.
 #pragma once
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "media/wave_file.h"
 #include "platform/sound/dsound.h"
 

@@ -2,7 +2,7 @@
 // the sounds of the channel table.
 #include <atomic>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "media/sound_engine.h"
 #include "media/sound_internal.h"
 #include "platform/kernel/system.h"

@@ -1,5 +1,5 @@
 // Stand-ins for output and interchange until they are built.
-#include "core/pending_panel.h"
+#include "core/frame/pending_panel.h"
 #include "output/output.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------

@@ -2,8 +2,8 @@
 // pages/pending.cpp until the page strip, the page commands and the effect editor are built.
 #pragma once
 
-#include "core/cell_lists.h"
-#include "core/records.h"
+#include "core/document/cell_lists.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // ---- Windows -------------------------------------------------------------------------------

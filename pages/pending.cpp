@@ -1,11 +1,11 @@
 // Stand-ins for page sequencing and effect editing until they are built.
-#include "core/pending_panel.h"
+#include "core/frame/pending_panel.h"
 #include "pages/pages.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include <string>
-#include "core/main_window.h"
-#include "core/message_table.h"
+#include "core/shell/main_window.h"
+#include "core/shell/message_table.h"
 #include "platform/user/window.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------

@@ -1,7 +1,7 @@
 // Stand-ins for the object property panels until they are built.
-#include "core/pending_panel.h"
-#include "core/main_window.h"
-#include "core/panel_frame.h"
+#include "core/frame/pending_panel.h"
+#include "core/shell/main_window.h"
+#include "core/frame/panel_frame.h"
 #include "panels/panels.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/doc_file_format.h"
-#include "core/pending_panel.h"
+#include "core/document/doc_file_format.h"
+#include "core/frame/pending_panel.h"
 #include "platform/user/message.h"
 #include "playout/playout.h"
 

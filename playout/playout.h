@@ -2,7 +2,7 @@
 // the play loop and its panels are built.
 #pragma once
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 #include <cstdio>
 

@@ -1,15 +1,15 @@
 // Stand-ins for the preset libraries and galleries until they are built: their strips are
 // registered and created in place and paint only their backgrounds.
-#include "core/pending_panel.h"
+#include "core/frame/pending_panel.h"
 #include "presets/presets.h"
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "core/config.h"
-#include "core/doc_file_format.h"
-#include "core/whole_file.h"
-#include "core/folders.h"
+#include "core/settings/config.h"
+#include "core/document/doc_file_format.h"
+#include "core/files/whole_file.h"
+#include "core/shell/folders.h"
 #include "platform/kernel/file.h"
 
 TAVIREX_PENDING_PANEL(CshdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 146, 73, 583, 72)

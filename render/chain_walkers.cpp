@@ -3,8 +3,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/locked_block.h"
-#include "core/record_ops.h"
+#include "core/document/locked_block.h"
+#include "core/document/record_ops.h"
 #include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"

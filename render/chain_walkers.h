@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // 0 normally; 3 while the canvas previews the out-effects of objects with an in- and an

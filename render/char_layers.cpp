@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
 #include "platform/gdi/gdi.h"
 #include "render/char_raster.h"
 #include "render/color_filters.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // Leaves the finished cell (CW x CH in the display format) in VrnMemResult; the background is

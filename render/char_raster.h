@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // Glyph bitmap sizes accepted from the font, in bytes.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/display_mode.h"
+#include "core/shell/display_mode.h"
 #include "platform/kernel/memory.h"
 
 void RgbToHsv(double red, double green, double blue, double *hue, double *saturation, double *value) {

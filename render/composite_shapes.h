@@ -4,7 +4,7 @@
 // fill at the end of the instance's tail.
 #pragma once
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // Kind-A shapes (one colour).

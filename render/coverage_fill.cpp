@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
 #include "render/coverage_gradient.h"
 #include "render/engine.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/records.h"
+#include "core/document/records.h"
 
 // Every fill member takes these arguments. The destination height is not used; the caller
 // guarantees the coverage rectangle lies inside the destination. gradientHeight and rowOffset

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/draw_utils.h"
+#include "core/shell/draw_utils.h"
 
 using render::FillColor;
 

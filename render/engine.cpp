@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/display_mode.h"
+#include "core/shell/display_mode.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"
 #include "render/font_list.h"

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/error_log.h" // RenderEngineState
-#include "core/records.h"
+#include "core/shell/error_log.h" // RenderEngineState
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // Each work buffer holds 8 MB and stays locked while the engine runs.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/record_ops.h"
+#include "core/document/record_ops.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"

@@ -3,12 +3,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
-#include "core/image_file.h"
-#include "core/locked_block.h"
-#include "core/main_window.h"
-#include "core/record_ops.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
+#include "core/files/image_file.h"
+#include "core/document/locked_block.h"
+#include "core/shell/main_window.h"
+#include "core/document/record_ops.h"
 #include "edit/edit.h"
 #include "effects/effects.h"
 #include "media/media.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // ---- The renderers --------------------------------------------------------------------------

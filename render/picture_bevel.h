@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/records.h"
+#include "core/document/records.h"
 
 // BevelRecord +0: the curve from the outer to the inner edge of the band.
 enum BevelProfile : int16_t {

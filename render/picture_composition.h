@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/records.h"
+#include "core/document/records.h"
 
 // Transparency modes (ImageFillRecord +4).
 enum TransparencyMode : int16_t {

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
-#include "core/error_log.h"
-#include "core/folders.h"
-#include "core/image_file.h"
-#include "core/main_window.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/error_log.h"
+#include "core/shell/folders.h"
+#include "core/files/image_file.h"
+#include "core/shell/main_window.h"
 #include "platform/gdi/gdi.h"
 #include "render/char_layers.h"
 #include "render/coverage_fill.h"

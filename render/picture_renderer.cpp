@@ -5,11 +5,11 @@
 #include <memory>
 #include <new>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
-#include "core/error_log.h"
-#include "core/folders.h"
-#include "core/main_window.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/error_log.h"
+#include "core/shell/folders.h"
+#include "core/shell/main_window.h"
 #include "effects/effects.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/msgbox.h"

@@ -2,8 +2,8 @@
 // crop, adjustments, transparency, mask picture and bevel, over what the rectangle showed.
 #pragma once
 
-#include "core/image_file.h"
-#include "core/records.h"
+#include "core/files/image_file.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // ImageFillRecord +0 as the sized drawing reads it.

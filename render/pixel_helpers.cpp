@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/draw_utils.h"
+#include "core/shell/draw_utils.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 

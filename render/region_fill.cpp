@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/error_log.h"
+#include "core/shell/error_log.h"
 #include "platform/gdi/gdi.h"
 #include "render/coverage_fill.h"
 #include "render/object_renderer.h"

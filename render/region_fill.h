@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/records.h"
+#include "core/document/records.h"
 #include "platform/types.h"
 
 // rect is in the context's logical coordinates, right and bottom exclusive. The fill record

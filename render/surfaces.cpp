@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/draw_utils.h"
-#include "core/message_table.h"
-#include "core/record_ops.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/message_table.h"
+#include "core/document/record_ops.h"
 #include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/msgbox.h"

@@ -1,7 +1,7 @@
 // The work bitmap shared by the region fills and the picture fill.
 #include "render/work_bitmap.h"
 
-#include "core/display_mode.h"
+#include "core/shell/display_mode.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"
 

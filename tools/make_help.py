@@ -2,7 +2,7 @@
 """Writes the program's help pages (data/SYS/HELP/*.HTM).
 
 The pages are ours: the contents, the shortcut keys (read from the main menu's labels in
-core/main_menu.cpp, so they always match the menu), an index, a search page, the
+core/shell/main_menu.cpp, so they always match the menu), an index, a search page, the
 question-and-answer page and one page for each panel context the program opens with F1.
 Run from the repository root; re-running gives the same bytes.
 """
@@ -53,7 +53,7 @@ PANEL_TEXT = (
 
 
 def shortcut_rows():
-    src = open(os.path.join(ROOT, "core", "main_menu.cpp"), encoding="ascii").read()
+    src = open(os.path.join(ROOT, "core", "shell", "main_menu.cpp"), encoding="ascii").read()
     rows = []
     for text in re.findall(r'"((?:[^"\\]|\\.)*\\t(?:[^"\\]|\\.)*)"', src):
         name, keys = text.split("\\t", 1)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/effects.h"
 #include "platform/platform.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/folders.h"
-#include "core/startup.h"
+#include "core/settings/config.h"
+#include "core/shell/folders.h"
+#include "core/shell/startup.h"
 #include "platform/user/dialog.h"
 #include "platform/user/msgbox.h"
 #include "tests/platform/headless_fixture.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/locked_block.h"
-#include "core/page_store.h"
-#include "core/record_ops.h"
-#include "core/sol_list.h"
+#include "core/settings/config.h"
+#include "core/document/locked_block.h"
+#include "core/document/page_store.h"
+#include "core/document/record_ops.h"
+#include "core/document/sol_list.h"
 #include "edit/edit.h"
 #include "panels/panels.h"
 #include "platform/kernel/memory.h"

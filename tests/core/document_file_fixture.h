@@ -14,13 +14,13 @@
 
 #include <stdlib.h>
 
-#include "core/config.h"
-#include "core/doc_file_format.h"
-#include "core/file_commands.h"
-#include "core/message_table.h"
-#include "core/page_store.h"
-#include "core/password.h"
-#include "core/record_ops.h"
+#include "core/settings/config.h"
+#include "core/document/doc_file_format.h"
+#include "core/files/file_commands.h"
+#include "core/shell/message_table.h"
+#include "core/document/page_store.h"
+#include "core/files/password.h"
+#include "core/document/record_ops.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/controls/control.h"
 #include "platform/user/dialog.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/page_store.h"
-#include "core/record_ops.h"
+#include "core/document/page_store.h"
+#include "core/document/record_ops.h"
 
 // Empties the working page and the page store, then appends pages p1..pcount.
 inline void MakeNamedPages(int count) {

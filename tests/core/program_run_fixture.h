@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/file_commands.h"
-#include "core/folders.h"
-#include "core/startup.h"
+#include "core/settings/config.h"
+#include "core/files/file_commands.h"
+#include "core/shell/folders.h"
+#include "core/shell/startup.h"
 #include "platform/lifecycle.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"

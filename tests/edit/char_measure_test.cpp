@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/record_ops.h"
+#include "core/document/record_ops.h"
 #include "edit/edit.h"
 #include "render/char_raster.h"
 #include "render/engine.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/act_effects.h"
 #include "effects/effects.h"
 #include "effects/page_transitions.h"

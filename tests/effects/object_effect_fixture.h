@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/error_log.h"
-#include "core/folders.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/error_log.h"
+#include "core/shell/folders.h"
 #include "effects/effects.h"
 #include "effects/object_effects.h"
 #include "platform/imaging/imaging.h"

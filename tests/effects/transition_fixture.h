@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/effects.h"
 #include "effects/page_transitions.h"
 #include "platform/platform.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/startup.h"
+#include "core/shell/startup.h"
 #include "effects/effects.h"
 #include "tests/case_names.h"
 #include "tests/effects/transition_fixture.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/config.h"
-#include "core/error_log.h"
-#include "core/main_window.h"
+#include "core/settings/config.h"
+#include "core/shell/error_log.h"
+#include "core/shell/main_window.h"
 #include "media/media.h"
 #include "media/music.h"
 #include "platform/sound/dsound.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/error_log.h"
-#include "core/startup.h"
+#include "core/shell/error_log.h"
+#include "core/shell/startup.h"
 #include "media/sound_capture.h"
 #include "media/sound_engine.h"
 #include "media/wave_file.h"

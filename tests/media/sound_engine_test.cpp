@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/config.h"
-#include "core/error_log.h"
-#include "core/record_ops.h"
-#include "core/startup.h"
+#include "core/settings/config.h"
+#include "core/shell/error_log.h"
+#include "core/document/record_ops.h"
+#include "core/shell/startup.h"
 #include "media/media.h"
 #include "media/sound_engine.h"
 #include "media/sound_internal.h"

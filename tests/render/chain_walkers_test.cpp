@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/locked_block.h"
+#include "core/document/locked_block.h"
 #include "edit/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/error_log.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/error_log.h"
 #include "platform/gdi/gdi.h"
 #include "render/char_layers.h"
 #include "render/char_raster.h"

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
-#include "core/error_log.h"
-#include "core/locked_block.h"
-#include "core/record_ops.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/error_log.h"
+#include "core/document/locked_block.h"
+#include "core/document/record_ops.h"
 #include "edit/edit.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"

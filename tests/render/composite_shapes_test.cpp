@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/error_log.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/error_log.h"
 #include "platform/gdi/gdi.h"
 #include "render/composite_shapes.h"
 #include "render/object_renderer.h"

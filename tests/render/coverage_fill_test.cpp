@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/error_log.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/error_log.h"
 #include "render/coverage_fill.h"
 
 namespace {

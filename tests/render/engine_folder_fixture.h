@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/display_mode.h"
-#include "core/record_ops.h"
+#include "core/shell/display_mode.h"
+#include "core/document/record_ops.h"
 #include "render/engine.h"
 #include "tests/platform/headless_fixture.h"
 

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/display_mode.h"
-#include "core/error_log.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/error_log.h"
 #include "platform/kernel/memory.h"
 #include "render/engine.h"
 #include "tests/platform/headless_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/record_ops.h"
+#include "core/document/record_ops.h"
 #include "platform/platform.h"
 #include "render/engine.h"
 #include "render/font_list.h"

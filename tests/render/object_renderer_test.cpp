@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/image_file.h"
-#include "core/locked_block.h"
+#include "core/shell/display_mode.h"
+#include "core/files/image_file.h"
+#include "core/document/locked_block.h"
 #include "edit/edit.h"
 #include "effects/effects.h"
 #include "media/media.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/draw_utils.h"
-#include "core/error_log.h"
-#include "core/image_file.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/error_log.h"
+#include "core/files/image_file.h"
 #include "platform/gdi/gdi.h"
 #include "platform/imaging/imaging.h"
 #include "render/char_layers.h"

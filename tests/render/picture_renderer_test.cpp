@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/config.h"
-#include "core/display_mode.h"
-#include "core/doc_file.h"
-#include "core/doc_file_format.h"
-#include "core/folders.h"
-#include "core/image_file.h"
+#include "core/settings/config.h"
+#include "core/shell/display_mode.h"
+#include "core/document/doc_file.h"
+#include "core/document/doc_file_format.h"
+#include "core/shell/folders.h"
+#include "core/files/image_file.h"
 #include "effects/effects.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/display_mode.h"
-#include "core/error_log.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/error_log.h"
 #include "platform/gdi/gdi.h"
 #include "render/region_fill.h"
 #include "tests/case_names.h"

@@ -1,0 +1,194 @@
+// The default data files of the SYS folder and the playback base folder with packages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/settings/data_files.h"
+#include "core/document/doc_file.h"
+#include "core/document/doc_file_format.h"
+#include "core/files/file_commands.h"
+#include "core/shell/main_window.h"
+#include "core/shell/startup.h"
+#include "presets/presets.h"
+#include "tests/case_names.h"
+#include "tests/core/config_test_util.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> g_written;
+
+void Spy(int index, int percent) {
+    g_written.emplace_back(index, percent);
+}
+
+class DefaultDataFiles : public ProgramFolderTest {
+  protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        g_written.clear();
+        SetDataFileSpyForTests(Spy);
+    }
+    void TearDown() override {
+        SetDataFileSpyForTests(nullptr);
+        ProgramFolderTest::TearDown();
+    }
+    uintmax_t SizeOf(const char *name) const {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(Sys(name), ec);
+        return ec ? 0 : size;
+    }
+};
+
+TEST_F(DefaultDataFiles, AnEmptySysFolderGetsAllFourteenInTableOrderWithTheFadingPercents) {
+    std::snprintf(DocumentSettings.editFolder, sizeof DocumentSettings.editFolder, "%s", ProgramPath("EDIT").c_str());
+    CreateMissingDataFiles(0, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/EDIT"));
+    const std::vector<std::pair<int, int>> expected = {{0, 100}, {1, 100}, {2, 100}, {3, 100}, {4, 100},
+                                                       {5, 100}, {6, 100}, {7, 90},  {8, 80},  {9, 65},
+                                                       {10, 50}, {11, 40}, {12, 30}, {13, 20}};
+    EXPECT_EQ(g_written, expected);
+    for (const DefaultDataFile &file : kDefaultDataFiles)
+        EXPECT_TRUE(std::filesystem::exists(Sys(file.name))) << file.name;
+    EXPECT_EQ(DataCreationNoticeShown, 0);
+}
+
+struct SizeCase {
+    const char *name;
+    uintmax_t size;
+};
+
+class DefaultDataFileSizes : public DefaultDataFiles, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(DefaultDataFileSizes, EachFileHasTheSizeItsReadersSeekIn) {
+    CreateMissingDataFiles(0, 0);
+    EXPECT_EQ(SizeOf(GetParam().name), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DefaultDataFileSizes,
+    ::testing::Values(SizeCase{"SYSTEM0.EFG", kEffectCatalogBytes}, SizeCase{"SYSTEM0.EFP", 1062404},
+                      SizeCase{"SYSTEM0.EFI", 1062404}, SizeCase{"SYSTEM0.EFO", 1062404},
+                      SizeCase{"SYSTEM0.EFT", 1062404}, SizeCase{"SYSTEM0.SET", 1202044},
+                      SizeCase{"KELMORA.SHI", 7108260}, SizeCase{"KELMORA.SHC", 3908260},
+                      SizeCase{"KELMORA.SHF", 7238260}, SizeCase{"KELMORA.SHS", 7108256},
+                      SizeCase{"KELMORA.SHT", 4026260}, SizeCase{"KELMORA.SHB", 5472260},
+                      SizeCase{"KELMORA.SHP", 2926660}, SizeCase{"KELMORA.SHV", 7236260},
+                      SizeCase{"KELMORA.SNI", 384256}, SizeCase{"KELMORA.SNF", 384256},
+                      SizeCase{"KELMORA.SNS", 384256}, SizeCase{"KELMORA.SNV", 384256}),
+    [](const ::testing::TestParamInfo<SizeCase> &info) { return CaseName(info.param.name); });
+
+TEST_F(DefaultDataFiles, LibraryHeadersNameTheirKindAndCount) {
+    CreateMissingDataFiles(0, 0);
+    const auto shi = ReadBytes(Sys("KELMORA.SHI"));
+    ASSERT_GE(shi.size(), 260u);
+    EXPECT_STREQ(reinterpret_cast<const char *>(shi.data()), "KELMORA Orvane Tavirex Clip Art Shader File");
+    EXPECT_EQ(shi[256] | shi[257] << 8, 500);
+    const auto sns = ReadBytes(Sys("KELMORA.SNS"));
+    ASSERT_GE(sns.size(), 256u);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sns.data()), "KELMORA Orvane Tavirex Shape Sound File");
+    const auto shp = ReadBytes(Sys("KELMORA.SHP"));
+    ASSERT_GE(shp.size(), 260u);
+    EXPECT_STREQ(reinterpret_cast<const char *>(shp.data()), "KELMORA Orvane Tavirex Page Shader File");
+    EXPECT_EQ(shp[256], 100);
+    // The shape library has no count: its first slot follows the text.
+    const auto shs = ReadBytes(Sys("KELMORA.SHS"));
+    EXPECT_EQ(shs.size(), 256u + 500u * 14216u);
+}
+
+TEST_F(DefaultDataFiles, OnlyTheMissingFileIsWrittenAndExistingOnesStayAsTheyAre) {
+    CreateMissingDataFiles(0, 0);
+    std::filesystem::remove(Sys("KELMORA.SHV"));
+    WriteBytes(Sys("SYSTEM0.EFG"), {1, 2, 3}); // old or damaged: left alone
+    g_written.clear();
+    CreateMissingDataFiles(0, 0);
+    EXPECT_EQ(g_written, (std::vector<std::pair<int, int>>{{13, 20}}));
+    EXPECT_EQ(SizeOf("KELMORA.SHV"), 7236260u);
+    EXPECT_EQ(ReadBytes(Sys("SYSTEM0.EFG")), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(DefaultDataFiles, ACurrentPathSetByItsModuleIsTheOneTried) {
+    std::snprintf(ColorLibraryPath, sizeof ColorLibraryPath, "%s", ProgramPath("MINE.SHC").c_str());
+    CreateMissingDataFiles(0, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/MINE.SHC"));
+    EXPECT_FALSE(std::filesystem::exists(Sys("KELMORA.SHC")));
+    ColorLibraryPath[0] = 0;
+    PageTemplateLibraryPath[0] = 0;
+}
+
+TEST_F(DefaultDataFiles, ANoticeWithoutItsPictureIsSkipped) {
+    DataCreationNoticeShown = 0;
+    DrawDataCreationNotice(0, 50);
+    EXPECT_EQ(DataCreationNoticeShown, 0);
+}
+
+class PlaybackFolders : public ProgramFolderTest {
+  protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        std::snprintf(AutoRunBaseFolder, sizeof AutoRunBaseFolder, "%s%s", GetProgramFolder(), "\\AutoRun");
+        saved_ = {PanelWindows[kPanelOnAirWnd], CurrentMainPanel};
+        // The on-air panel is showing: the preparation runs at once.
+        PanelWindows[kPanelOnAirWnd] = static_cast<HWND>(0x1234);
+        CurrentMainPanel = PanelWindows[kPanelOnAirWnd];
+    }
+    void TearDown() override {
+        PanelWindows[kPanelOnAirWnd] = saved_.first;
+        CurrentMainPanel = saved_.second;
+        PackageMode = 0;
+        PackagePathMode = 0;
+        ProgramFolderTest::TearDown();
+    }
+    std::pair<HWND, HWND> saved_;
+};
+
+TEST_F(PlaybackFolders, NoFolderGivesTheAutoRunFolderAndItsThreeSubfolders) {
+    SetPlaybackBaseFolder(nullptr);
+    const std::string base = ProgramPath("AutoRun");
+    EXPECT_EQ(std::string(PlaybackBaseFolder), base);
+    EXPECT_EQ(std::string(PlaybackSysFolder), base + "\\Sys");
+    EXPECT_EQ(std::string(PackageGraphEftFolder), base + "\\GraphEft");
+    EXPECT_EQ(std::string(PlaybackResFilesFolder), base + "\\ResFiles");
+}
+
+TEST_F(PlaybackFolders, APackagePointsThePlayFilesIntoItAndItsEndPutsThemBack) {
+    std::strcpy(PlayDumpPath, "C:\\Edit\\Doc.DMP");
+    std::strcpy(PlayIndexPath, "C:\\Edit\\Doc.DMI");
+    std::filesystem::create_directories(folder_ + "/Pack");
+    const std::string target = ProgramPath("Pack");
+    EXPECT_EQ(PreparePackage(target.c_str()), 1);
+    EXPECT_EQ(PackageMode, 1);
+    EXPECT_EQ(PackagePathMode, 1);
+    EXPECT_EQ(std::string(PlayDumpPath), target + "\\DEFAULT.DMP");
+    EXPECT_EQ(std::string(PlayerIndexPath), target + "\\DEFAULT.DMI");
+    for (const char *sub : {"Sys", "GraphEft", "ResFiles"})
+        EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/Pack/" + sub)) << sub;
+    // An existing subfolder is no error.
+    EXPECT_EQ(PreparePackage(target.c_str()), 1);
+    EndPackageMode();
+    EXPECT_EQ(PackageMode, 0);
+    EXPECT_EQ(std::string(PlayDumpPath), target + "\\DEFAULT.DMP"); // saved by the second start
+}
+
+TEST_F(PlaybackFolders, EndingAPackageRestoresThePathsFromBeforeIt) {
+    std::strcpy(PlayDumpPath, "C:\\Edit\\Doc.DMP");
+    std::strcpy(PlayIndexPath, "C:\\Edit\\Doc.DMI");
+    const std::string target = ProgramPath("Pack");
+    PreparePackage(target.c_str());
+    EndPackageMode();
+    EXPECT_STREQ(PlayDumpPath, "C:\\Edit\\Doc.DMP");
+    EXPECT_STREQ(PlayIndexPath, "C:\\Edit\\Doc.DMI");
+}
+
+TEST_F(PlaybackFolders, ResetPutsTheDefaultPlayFilesInTheEditFolderOutsideAPackage) {
+    std::snprintf(DocumentSettings.editFolder, sizeof DocumentSettings.editFolder, "%s", ProgramPath("EDIT").c_str());
+    ResetPlaybackPaths();
+    const std::string edit = GetDocumentEditFolder();
+    EXPECT_EQ(std::string(PlayDumpPath), edit + "\\DEFAULT.DMP");
+    EXPECT_EQ(std::string(PlayerIndexPath), edit + "\\DEFAULT.DMI");
+    EXPECT_EQ(std::string(PlaybackBaseFolder), ProgramPath("AutoRun"));
+}
+
+} // namespace
