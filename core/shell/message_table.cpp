@@ -1,5 +1,6 @@
 #include "core/shell/message_table.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 
 #include "core/shell/folders.h"
 #include "platform/kernel/file.h"
+#include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 
@@ -66,19 +68,86 @@ std::string g_messageTableProblem; // why the last load found no table, "" when 
 
 std::mutex g_viewerLock;
 std::string g_viewer = "xdg-open";
-std::vector<pid_t> g_viewers; // started and not yet collected
 
-void CollectEndedViewers() {
+// A viewer started and not yet collected: its stderr goes to an unlinked file of its own,
+// read back only when it ends with a failure.
+struct HelpViewer {
+    pid_t pid;
+    int errors; // -1 when the file could not be made
+    std::string program, page;
+};
+std::vector<HelpViewer> g_viewers;
+UINT_PTR g_viewerTimer = 0;
+constexpr UINT kViewerPollMs = 250;
+
+std::string ViewerErrorText(int fd) {
+    if (fd < 0)
+        return {};
+    char buf[1024];
+    ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
+    if (n <= 0)
+        return {};
+    std::string text(buf, static_cast<size_t>(n));
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// What the viewer's exit says, in a user's words; xdg-open documents its statuses.
+std::string ViewerFailure(const HelpViewer &v, int status) {
+    std::string why = "The help viewer \"" + v.program + "\" could not show\n" + v.page + "\n";
+    if (WIFSIGNALED(status)) {
+        why += "(it was ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+    } else {
+        int code = WEXITSTATUS(status);
+        const char *meaning = nullptr;
+        if (v.program == "xdg-open") {
+            switch (code) {
+            case 2: meaning = "the page was not found"; break;
+            case 3: meaning = "no program to show web pages is installed (a web browser)"; break;
+            case 4: meaning = "the browser could not open the page"; break;
+            default: break;
+            }
+        }
+        why += meaning ? std::string("because ") + meaning : "(it ended with status " + std::to_string(code) + ")";
+    }
+    std::string said = ViewerErrorText(v.errors);
+    if (!said.empty())
+        why += ":\n" + said;
+    else
+        why += ".";
+    return why;
+}
+
+// Reaps every viewer that has ended and returns the reports of those that failed.
+std::vector<std::string> CollectEndedViewers() {
+    std::vector<std::string> failures;
     for (size_t i = 0; i < g_viewers.size();) {
         int status = 0;
-        pid_t r = waitpid(g_viewers[i], &status, WNOHANG);
+        pid_t r = waitpid(g_viewers[i].pid, &status, WNOHANG);
         if (r == 0) {
             ++i;
             continue;
         }
+        if (r == g_viewers[i].pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            failures.push_back(ViewerFailure(g_viewers[i], status));
+        if (g_viewers[i].errors >= 0)
+            close(g_viewers[i].errors);
         g_viewers[i] = g_viewers.back();
         g_viewers.pop_back();
     }
+    return failures;
+}
+
+void ReportHelpFailures(const std::vector<std::string> &reports) {
+    for (const std::string &why : reports) {
+        std::fprintf(stderr, "Tavirex: %s\n", why.c_str());
+        MessageBoxA(GetActiveWindow(), why.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void CALLBACK WatchHelpViewers(HWND, UINT, UINT_PTR, DWORD) {
+    CollectHelpViewers();
 }
 
 } // namespace
@@ -171,8 +240,10 @@ int FormatMessageEntryInts(int entry, const int *values, int count, char *out, s
     }
     // Not a format we can feed: show the text as it stands and the values after it.
     std::string shown = text;
-    for (int i = 0; i < count; ++i)
-        shown += " " + std::to_string(values[i]);
+    for (int i = 0; i < count; ++i) {
+        shown += ' ';
+        shown += std::to_string(values[i]);
+    }
     std::snprintf(out, outSize, "%s", shown.c_str());
     return Written(out);
 }
@@ -257,18 +328,54 @@ int StartHelpViewer(const char *program, const char *path, int *error) {
         *error = EINVAL;
     if (!program || !*program || !path)
         return -1;
-    std::lock_guard<std::mutex> lock(g_viewerLock);
-    CollectEndedViewers();
-    std::string prog = program, arg = path;
-    char *argv[] = {prog.data(), arg.data(), nullptr};
+    std::vector<std::string> ended;
     pid_t pid = 0;
-    int failed = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
-    if (error)
-        *error = failed;
-    if (failed != 0)
-        return -1;
-    g_viewers.push_back(pid);
-    return static_cast<int>(pid);
+    {
+        std::lock_guard<std::mutex> lock(g_viewerLock);
+        ended = CollectEndedViewers();
+        std::string prog = program, arg = path;
+        char *argv[] = {prog.data(), arg.data(), nullptr};
+        // The viewer's complaints are kept aside so a failure can be shown with them.
+        char name[] = "/tmp/TavirexHelpXXXXXX";
+        int errors = mkostemp(name, O_CLOEXEC);
+        if (errors >= 0)
+            unlink(name);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (errors >= 0)
+            posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
+        int failed = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error)
+            *error = failed;
+        if (failed != 0) {
+            if (errors >= 0)
+                close(errors);
+            pid = -1;
+        } else {
+            g_viewers.push_back(HelpViewer{pid, errors, prog, arg});
+            if (!g_viewerTimer)
+                g_viewerTimer = SetTimer(0, 0, kViewerPollMs, WatchHelpViewers);
+        }
+    }
+    ReportHelpFailures(ended);
+    return pid < 0 ? -1 : static_cast<int>(pid);
+}
+
+int CollectHelpViewers() {
+    std::vector<std::string> ended;
+    int running = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_viewerLock);
+        ended = CollectEndedViewers();
+        running = static_cast<int>(g_viewers.size());
+        if (running == 0 && g_viewerTimer) {
+            KillTimer(0, g_viewerTimer);
+            g_viewerTimer = 0;
+        }
+    }
+    ReportHelpFailures(ended);
+    return running;
 }
 
 static bool ProgramOnPath(const char *program) {
@@ -317,6 +424,5 @@ void ShowHelp(UINT command, DWORD data) {
         why = "The help viewer \"" + viewer + "\" could not be started to show\n" + page + "\n(" +
               std::strerror(error) + ").";
     }
-    std::fprintf(stderr, "Tavirex: %s\n", why.c_str());
-    MessageBoxA(GetActiveWindow(), why.c_str(), "Help", MB_OK | MB_ICONEXCLAMATION);
+    ReportHelpFailures({why});
 }

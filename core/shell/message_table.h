@@ -86,5 +86,11 @@ void ShowHelp(UINT command, DWORD data);
 void SetHelpViewer(const char *program);
 // Starts program with path as its one argument, without a shell. Returns the process
 // id, or -1 when it could not be started (the error number in *error when given).
-// Viewers started earlier that have ended are collected on each call.
+// Viewers started earlier that have ended are collected on each call, and a timer
+// collects them while any runs; a viewer that ended with a failure (xdg-open finding no
+// browser, say) is reported with its reason and its own words in a message box and on
+// stderr.
 int StartHelpViewer(const char *program, const char *path, int *error = nullptr);
+// Collects the viewers that have ended, reporting failures as above. Returns how many
+// still run.
+int CollectHelpViewers();

@@ -466,6 +466,67 @@ TEST_F(MessageTableWindows, HelpThatCannotBeOpenedNamesTheReason) {
     EXPECT_EQ(TestMessageBoxCount(), 2);
 }
 
+// A viewer that starts but then fails (xdg-open finding no browser) is reported with its
+// reason and its own words once it ends; every ended viewer is reaped, none left a zombie.
+TEST_F(MessageTableWindows, ViewerThatEndsInFailureIsReportedAndReaped) {
+    TempFolder dir(true);
+    WriteBytes(dir.path() / "SYS" / "HELP" / "HELP002.HTM", "<p>keys</p>");
+    const fs::path bin = dir.path() / "bin";
+    fs::create_directories(bin);
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *reported; // "" when no box is due
+    } cases[] = {
+        {"no browser", "echo 'xdg-open: no method available' >&2\nexit 3", "no method available"},
+        {"other failure", "exit 7", "status 7"},
+        {"shown", "exit 0", ""},
+    };
+    for (const Case &c : cases) {
+        const fs::path viewer = bin / (std::string("viewer-") + std::to_string(&c - cases));
+        WriteBytes(viewer, std::string("#!/bin/sh\n") + c.script + "\n");
+        fs::permissions(viewer, fs::perms::owner_all);
+        SetHelpViewer(viewer.string().c_str());
+        int before = TestMessageBoxCount();
+        TestQueueMessageBoxAnswer(IDOK);
+        ShowHelp(HH_HELP_CONTEXT, 2);
+        ASSERT_EQ(TestMessageBoxCount(), before) << c.name; // nothing said while it runs
+        // Wait for the viewer to end without collecting it, then let the program's timer do so.
+        std::vector<pid_t> children;
+        for (const auto &e : fs::directory_iterator("/proc")) {
+            std::string stat;
+            if (FILE *f = std::fopen((e.path() / "stat").c_str(), "r")) {
+                char line[512] = {};
+                if (std::fgets(line, sizeof line, f))
+                    stat = line;
+                std::fclose(f);
+            }
+            const char *close = std::strrchr(stat.c_str(), ')');
+            int ppid = 0;
+            char state = 0;
+            if (close && std::sscanf(close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid())
+                children.push_back(static_cast<pid_t>(std::stoi(e.path().filename().string())));
+        }
+        for (pid_t child : children) {
+            siginfo_t info{};
+            waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+        }
+        TestAdvanceClock(1000);
+        TestPumpUntilIdle();
+        EXPECT_EQ(CollectHelpViewers(), 0) << c.name;
+        for (pid_t child : children)
+            EXPECT_NE(access(("/proc/" + std::to_string(child)).c_str(), F_OK), 0) << c.name << ": not reaped";
+        if (*c.reported) {
+            ASSERT_EQ(TestMessageBoxCount(), before + 1) << c.name;
+            MessageBoxRecord box = TestLastMessageBox();
+            EXPECT_NE(box.text.find("HELP002.HTM"), std::string::npos) << c.name << ": " << box.text;
+            EXPECT_NE(box.text.find(c.reported), std::string::npos) << c.name << ": " << box.text;
+        } else {
+            EXPECT_EQ(TestMessageBoxCount(), before) << c.name;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------
 // The shipped data files.
 
