@@ -1,22 +1,26 @@
 // Stand-ins for the edit canvas and object editing until they are built. Each does the least
-// that keeps the program starting, running its menu and closing.
+// that keeps the program starting, running its menu and closing; a command a user reaches by
+// the menu, the toolbar or a key says in a box that it is not available yet.
+#include "core/document/page_store.h"
+#include "core/document/record_ops.h"
+#include "core/document/undo.h"
+#include "core/files/file_commands.h"
+#include "core/files/image_file.h"
+#include "core/frame/pending_panel.h"
 #include "core/settings/config.h"
 #include "core/shell/draw_utils.h"
-#include "core/files/image_file.h"
 #include "core/shell/main_window.h"
-#include "core/document/page_store.h"
-#include "core/frame/pending_panel.h"
-#include "core/document/record_ops.h"
+#include "core/shell/pending_command.h"
 #include "core/shell/startup.h"
-#include "core/document/undo.h"
 #include "edit/edit.h"
+#include "pages/pages.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "playout/playout.h"
 #include "render/engine.h"
 #include <cstdio>
-#include "core/files/file_commands.h"
-#include "pages/pages.h"
+#include <cstring>
+#include <string>
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
 TAVIREX_PENDING_PANEL(LayerWnd, GRAY_BRUSH, CS_BYTEALIGNCLIENT, Child, 730, 0, 286, 72)
@@ -26,11 +30,70 @@ TAVIREX_PENDING_PANEL(GrupSubWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 738, 79
 TAVIREX_PENDING_PANEL(RBEditWnd, WHITE_BRUSH, CS_BYTEALIGNWINDOW, Popup, 0, 0, 100, 120)
 
 // ---- The canvas ----------------------------------------------------------------------------
-// Paints black (its class background) and runs the start-up timers.
+// Paints black (its class background), runs the start-up timers and names the shortcut keys
+// it cannot run yet.
 
 namespace {
 int g_engineStartCause = 0;
+
+bool Held(UINT vk) {
+    return GetKeyState(static_cast<int>(vk)) < 0;
 }
+
+// The canvas decodes every shortcut of the editor. Until it is built, a key that would run a
+// command there names itself ("Shift + Ctrl + S", as the menu writes it) in the
+// not-available box. Typing, keys that only move a caret or a selection (neither exists
+// yet), F1 (help) and the menu bar's Alt mnemonics stay as they are: "" for those.
+std::string CanvasShortcutName(UINT message, WPARAM key, LPARAM lParam) {
+    if (lParam & (LPARAM(1) << 30))
+        return ""; // held down: said once
+    const UINT vk = static_cast<UINT>(key);
+    const bool shift = Held(VK_SHIFT), ctrl = Held(VK_CONTROL);
+    const bool alt = message == WM_SYSKEYDOWN && Held(VK_MENU);
+    char name[16] = {};
+    bool command = false;
+    if (vk >= 'A' && vk <= 'Z') {
+        name[0] = static_cast<char>(vk);
+        if (ctrl)
+            command = std::strchr(shift ? "ABCDHIJNOPRSTVWXYZ" : "ABCDIJNOPRSTVWXYZ", name[0]) != nullptr;
+        else if (alt)
+            command = std::strchr(shift ? "ABCDEFGILMNOPRSTVWX" : "ABCIMNRSWX", name[0]) != nullptr;
+    } else if (vk >= VK_F1 && vk <= VK_F12) {
+        const UINT n = vk - VK_F1 + 1;
+        std::snprintf(name, sizeof name, "F%u", n);
+        // Alone: F3 to F6 hide, show, lock and unlock objects, F9 prepares, F10 plays.
+        command = ctrl || shift || (n >= 3 && n <= 6) || n == 9 || n == 10;
+    } else {
+        struct Named {
+            UINT vk;
+            const char *name;
+            bool plain; // a command without Ctrl or Alt
+        };
+        static const Named kKeys[] = {
+            {VK_PRIOR, "Page Up", true}, {VK_NEXT, "Page Down", true}, {VK_INSERT, "Insert", false},
+            {VK_DELETE, "Delete", true}, {VK_LEFT, "Left", false},     {VK_UP, "Up", false},
+            {VK_RIGHT, "Right", false},  {VK_DOWN, "Down", false},     {VK_OEM_COMMA, ",", false},
+            {VK_OEM_PERIOD, ".", false}, {VK_OEM_2, "/", false},
+        };
+        for (const Named &k : kKeys)
+            if (k.vk == vk) {
+                std::snprintf(name, sizeof name, "%s", k.name);
+                command = k.plain || ctrl || alt;
+            }
+    }
+    if (!command)
+        return "";
+    std::string text;
+    if (shift)
+        text += "Shift + ";
+    if (ctrl)
+        text += "Ctrl + ";
+    if (alt)
+        text += "Alt + ";
+    return text + name;
+}
+
+} // namespace
 
 LRESULT CALLBACK MainEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -73,6 +136,15 @@ LRESULT CALLBACK MainEditWndProc(HWND window, UINT message, WPARAM wParam, LPARA
             KillTimer(window, wParam);
             return 0;
         }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        const std::string shortcut = CanvasShortcutName(message, wParam, lParam);
+        if (!shortcut.empty()) {
+            ShowCommandNotAvailable(0, shortcut.c_str());
+            return 0;
+        }
+        break;
+    }
     case WM_DESTROY:
         CloseSerialPortDrained();
         FreeRenderEngine();
@@ -127,9 +199,15 @@ int StopPageMedia() {
 void CancelResizeMode() {}
 
 // ---- Selection and menu commands -----------------------------------------------------------
-void SelectAllCommand() {}
-void DeselectAllCommand() {}
-void ToggleSelectionCommand() {}
+void SelectAllCommand() {
+    ShowCommandNotAvailable(0, "Select All");
+}
+void DeselectAllCommand() {
+    ShowCommandNotAvailable(0, "Deselect All");
+}
+void ToggleSelectionCommand() {
+    ShowCommandNotAvailable(0, "Toggle Select / Deselect");
+}
 int DeselectAllObjects() {
     SelectedObjectCount = 0;
     return 0;
@@ -140,25 +218,78 @@ int DeselectObjectsNotOfKinds(int, int) {
 int UpdateSelectionBounds() {
     return SelectedObjectCount;
 }
-void EnterResizeMode() {}
-void AlignSelectedTops() {}
-void AlignSelectedMiddles() {}
-void AlignSelectedBottoms() {}
-void AlignSelectedLefts() {}
-void AlignSelectedCentres() {}
-void AlignSelectedRights() {}
-void HideObjectsCommand() {}
-void ShowAllObjectsCommand() {}
-void LockObjectsCommand() {}
-void UnlockAllObjectsCommand() {}
+void EnterResizeMode() {
+    ShowCommandNotAvailable(0, "Resize");
+}
+void AlignSelectedTops() {
+    ShowCommandNotAvailable(0, "Align Top");
+}
+void AlignSelectedMiddles() {
+    ShowCommandNotAvailable(0, "Align Middle");
+}
+void AlignSelectedBottoms() {
+    ShowCommandNotAvailable(0, "Align Bottom");
+}
+void AlignSelectedLefts() {
+    ShowCommandNotAvailable(0, "Align Left");
+}
+void AlignSelectedCentres() {
+    ShowCommandNotAvailable(0, "Align Centre");
+}
+void AlignSelectedRights() {
+    ShowCommandNotAvailable(0, "Align Right");
+}
+void HideObjectsCommand() {
+    ShowCommandNotAvailable(0, "Hide Objects");
+}
+void ShowAllObjectsCommand() {
+    ShowCommandNotAvailable(0, "Show All Objects");
+}
+void LockObjectsCommand() {
+    ShowCommandNotAvailable(0, "Lock Objects");
+}
+void UnlockAllObjectsCommand() {
+    ShowCommandNotAvailable(0, "Unlock All Objects");
+}
 void RecordSelectedObjectsDeletion() {}
 int DeleteSelectedObjects(HWND) {
+    ShowCommandNotAvailable(0, "Delete");
     return 0;
 }
-void HandleEditCtrlKey(int) {}
-void ShowLayerWnd() {}
-void ShowGridWnd() {}
-void OpenGroupCommandPanel() {}
+// The menu's and the toolbar's Cut, Copy and Paste (the codes of X, C and V; with the Shift
+// bits, the clipboard's picture and text).
+void HandleEditCtrlKey(int code) {
+    const bool shift = (CanvasModifierWord & 3) != 0;
+    const char *name = nullptr;
+    if (code == 24 && !shift)
+        name = "Cut";
+    else if (code == 3)
+        name = shift ? "Copy to Clipboard" : "Copy";
+    else if (code == 22)
+        name = shift ? "Paste from Clipboard" : "Paste";
+    char key[32];
+    if (!name) {
+        std::snprintf(key, sizeof key, "%sCtrl + %c", shift ? "Shift + " : "",
+                      code >= 1 && code <= 26 ? '@' + code : '?');
+        name = key;
+    }
+    ShowCommandNotAvailable(0, name);
+}
+void ShowLayerWnd() {
+    ShowCommandNotAvailable(0, "Group Menu");
+}
+void ShowGridWnd() {
+    ShowCommandNotAvailable(0, "Option Menu");
+}
+void OpenGroupCommandPanel() {
+    static const char *const kNames[] = {
+        "Group Select", "Group Deselect", "Group Hide",   "Group Show",
+        "Group Lock",   "Group Unlock",   "Group Top",    "Group Bottom",
+        "Group Up",     "Group Down",     "Group MoveTo", "Group Object Navigation",
+    };
+    const int n = GroupCommandNumber;
+    ShowCommandNotAvailable(0, n >= 1 && n <= 12 ? kNames[n - 1] : "Group");
+}
 void RedrawGridWndButtons(HWND) {}
 void DrawEditOverlays(HDC, int) {}
 void DrawGuideLines(HDC, int) {}
@@ -174,10 +305,14 @@ void EndPlacementModes() {
 void EndTextEdit() {
     TextTypingOn = 0;
 }
+// Text mode turned on (the menu's and the toolbar's Toggle Text Mode): typing is not built,
+// so text mode stays off.
 void ShowTextCaret() {
-    TextTypingOn = 1;
+    ShowCommandNotAvailable(0, "Text Mode");
 }
-void DeleteCharAfterCaret(HWND) {}
+void DeleteCharAfterCaret(HWND) {
+    ShowCommandNotAvailable(0, "Delete");
+}
 
 // ---- Objects -------------------------------------------------------------------------------
 // No character measuring here yet: the line's own box.
@@ -205,7 +340,10 @@ HRGN CanvasClipRegion = 0;
 void FlushPendingMoveUndo() {
     FlushPendingKeyboardMove();
 }
-void RedrawCurrentPage() {}
+// The toolbar's Redraw.
+void RedrawCurrentPage() {
+    ShowCommandNotAvailable(0, "Redraw");
+}
 void DeselectObjectHandle(HGLOBAL) {}
 HCURSOR CopyCursor = 0;
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/shell/startup.h"
-#include "effects/memory_dc.h"
 #include "effects/act_effects.h"
 #include "effects/page_transitions.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/message.h"
+#include "render/memory_dc.h"
 
 namespace {
 

@@ -42,10 +42,6 @@ template <class Change> void CopyBlocks(FILE *source, FILE *target, Change chang
     }
 }
 
-bool Readable(const char *path) {
-    return _access(path, 4) == 0;
-}
-
 // Builds a path into a buffer of kPathBufferSize; false when it would not fit.
 bool FormatPath(char *path, const char *format, ...) {
     va_list arguments;
@@ -127,15 +123,15 @@ int LoadEffectMaskPicture(int number, ImageRecord *image) {
         const char *folder = PackageMode ? PackageGraphEftFolder : DocumentSettings.backgroundFolder;
         if (!FormatPath(path, "%s\\USER%04d.JPG", folder, number - 20000))
             return 0;
-        return Readable(path) ? LoadPlainPicture(path, image) : 0;
+        return FileReadable(path) ? LoadPlainPicture(path, image) : 0;
     }
     const bool maskFile = PackageMode
                               ? FormatPath(path, "%s\\SYS%05d.EFT", PackageGraphEftFolder, number)
                               : FormatPath(path, "%s%sSYS%05d.EFT", GetSysFolder(), "\\GRAPHEFT\\", number);
-    if (maskFile && Readable(path))
+    if (maskFile && FileReadable(path))
         return LoadMaskFile(path, image);
     const bool picture = PackageMode
                              ? FormatPath(path, "%s\\SYS%05d.JPG", PackageGraphEftFolder, number)
                              : FormatPath(path, "%s%sSYS%05d.JPG", GetSysFolder(), "\\GRAPHEFT\\", number);
-    return picture && Readable(path) ? LoadPlainPicture(path, image) : 0;
+    return picture && FileReadable(path) ? LoadPlainPicture(path, image) : 0;
 }

@@ -10,7 +10,6 @@
 #include "core/shell/error_log.h"
 #include "core/files/image_file.h"
 #include "core/shell/main_window.h"
-#include "effects/memory_dc.h"
 #include "effects/effects.h"
 #include "effects/object_effects.h"
 #include "effects/page_transitions.h"
@@ -18,6 +17,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/user/msgbox.h"
 #include "render/delay.h"
+#include "render/memory_dc.h"
 
 namespace {
 

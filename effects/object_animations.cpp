@@ -8,12 +8,12 @@
 #include "core/shell/display_mode.h"
 #include "core/shell/draw_utils.h"
 #include "core/shell/startup.h"
-#include "effects/memory_dc.h"
 #include "effects/object_effects.h"
 #include "effects/page_transitions.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"
 #include "render/delay.h"
+#include "render/memory_dc.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "core/shell/display_mode.h"
 #include "core/shell/draw_utils.h"
 #include "core/shell/startup.h"
-#include "effects/memory_dc.h"
 #include "effects/effects.h"
 #include "effects/object_effects.h"
 #include "effects/page_transitions.h"
@@ -16,6 +15,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/user/message.h"
 #include "playout/playout.h"
+#include "render/memory_dc.h"
 
 namespace {
 

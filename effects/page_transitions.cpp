@@ -1,11 +1,11 @@
 // Page transitions that move whole pictures: pushes and squeezes, slides, doors, corners,
 // bands and zooms. Frames are composed off screen and copied to the window in one piece;
 // the zooms draw straight onto the window since every frame covers the one before.
-#include "effects/memory_dc.h"
 #include "effects/page_transitions.h"
 
 #include "core/shell/startup.h"
 #include "platform/gdi/gdi.h"
+#include "render/memory_dc.h"
 
 namespace {
 

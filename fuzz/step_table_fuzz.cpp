@@ -6,5 +6,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     LoadStepDelayTableFile(FuzzInputFile(data, size));
+    // Whatever the file held, no delay may stall a transition.
+    for (const auto &entry : StepDelayTable.pairs)
+        for (const StepDelayPair &pair : entry)
+            if (pair.delay > static_cast<uint32_t>(kMaxStepDelay))
+                __builtin_trap();
     return 0;
 }

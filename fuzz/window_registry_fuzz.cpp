@@ -2,6 +2,7 @@
 // FindWindowA looks past this copy's own windows. The list is filed under the parent
 // process, which stays alive for the whole run; "$PID" and "$START" in the input become
 // its id and start time, so the seeds pass the liveness check and reach the window lines.
+// A "scope " line names the display of the copy; this copy runs headless.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,12 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FindWindowA(nullptr, "Orvane Tavirex");
 
     // A list of the live process in the form a copy writes it: every window line without
-    // escapes is found by its class name and title as they stand.
+    // escapes is found by its class name and title as they stand, unless the list names
+    // another display than this headless copy's (the last "scope " line counts).
     const std::string head = "TavirexWindows 1\n" + pid + " ";
     size_t pos = text.find('\n', head.size());
+    bool sameScope = true;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? end : end - at);
+        if (line.compare(0, 6, "scope ") == 0 && line.find('\t') == std::string::npos)
+            sameScope = line == "scope headless";
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
     const bool wellFormed = text.compare(0, head.size(), head) == 0 && pos != std::string::npos &&
                             (text.compare(head.size(), pos - head.size(), start) == 0 ||
-                             text.compare(head.size(), pos - head.size(), "0") == 0);
+                             text.compare(head.size(), pos - head.size(), "0") == 0) &&
+                            sameScope;
     for (int lines = 0; pos != std::string::npos && pos + 1 < text.size() && lines < 8; lines++) {
         size_t end = text.find('\n', pos + 1);
         const std::string line = text.substr(pos + 1, end == std::string::npos ? end : end - pos - 1);

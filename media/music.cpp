@@ -22,14 +22,6 @@ namespace {
 MCIDEVICEID g_midiDevice = 0;
 char g_alertWave[256] = "";
 
-bool Readable(const char *path) {
-    FILE *f = FileOpen(path, "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 std::string InFolder(const char *folder, const std::string &name) {
     char path[600];
     std::snprintf(path, sizeof path, "%s\\%s", folder, name.c_str());
@@ -41,7 +33,7 @@ std::string InFolder(const char *folder, const std::string &name) {
 std::string FindMidiFile(const char *path) {
     if (!path || !*path)
         return std::string();
-    if (Readable(path))
+    if (FileReadable(path))
         return path;
     std::string full = path;
     size_t cut = full.find_last_of("\\/:");
@@ -49,12 +41,12 @@ std::string FindMidiFile(const char *path) {
     if (name.empty())
         return std::string();
     std::string there = InFolder(DocumentSettings.soundFolder, name);
-    if (Readable(there.c_str()))
+    if (FileReadable(there.c_str()))
         return there;
     std::snprintf(DocumentSettings.soundFolder, sizeof DocumentSettings.soundFolder, "%s",
                   ProgramConfig.document.soundFolder);
     there = InFolder(DocumentSettings.soundFolder, name);
-    if (Readable(there.c_str()))
+    if (FileReadable(there.c_str()))
         return there;
     return std::string();
 }

@@ -4,6 +4,7 @@
 
 #include "core/files/image_file.h"
 #include "core/frame/pending_panel.h"
+#include "core/shell/pending_command.h"
 #include "media/media.h"
 #include "platform/kernel/memory.h"
 
@@ -13,8 +14,12 @@ TAVIREX_PENDING_PANEL(GifAdjWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 320
 TAVIREX_PENDING_PANEL(BsndWnd, GRAY_BRUSH, CS_GLOBALCLASS, Popup, 0, 0, 286, 271)
 
 // ---- Scanning ------------------------------------------------------------------------------
-void L_TwainSelect(HWND) {}
-void ScanImagesToFiles(HWND) {}
+void L_TwainSelect(HWND owner) {
+    ShowCommandNotAvailable(owner, "Select Scanner");
+}
+void ScanImagesToFiles(HWND owner) {
+    ShowCommandNotAvailable(owner, "Acquire / Scan");
+}
 
 // ---- Video and animated pictures -----------------------------------------------------------
 void InitializeCom() {}

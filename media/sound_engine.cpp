@@ -137,14 +137,6 @@ void ShowBufferFailure() {
     MessageBoxA(MainWindow, "Couldn't create sound buffer.", "CreatePlayBuffer()", MB_OK);
 }
 
-bool FileReadable(const char *path) {
-    FILE *f = FileOpen(path, "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
-}
-
 std::string RecordPath(const SoundRecord *record) {
     if (!record->fileName)
         return std::string();
@@ -390,6 +382,8 @@ int AllocateSoundChannel(SoundRecord *record, int loop, int code, int parameter)
     c.repeatsLeft = c.record->repeat;
     c.notifyCode = code;
     c.notifyParameter = parameter;
+    c.fadeIn = c.record->fadeIn;
+    c.fadeOut = c.record->fadeOut;
     BusyChannelCount++;
     return 1;
 }
@@ -607,25 +601,25 @@ void FadeChannel(SoundChannel &c) {
     int code = c.notifyCode;
     c.notifyCode = 0;
     DeliverSoundEndNotify(code, c.notifyParameter);
-    SoundRecord *r = c.record;
+    const SoundRecord *r = c.record;
     c.started = 1;
     c.elapsed = 0;
     c.repeatsLeft = 1;
     if (c.paused) {
         c.paused = 0;
         c.durationLeft = 1;
-        r->fadeOut = 1;
-        r->fadeIn = 1;
+        c.fadeOut = 1;
+        c.fadeIn = 1;
         return;
     }
     if (r->length >= 10) {
         c.durationLeft = 10;
-        r->fadeOut = 10;
+        c.fadeOut = 10;
     } else {
         c.durationLeft = r->length;
-        r->fadeOut = static_cast<int16_t>(r->length);
+        c.fadeOut = r->length;
     }
-    r->fadeIn = 0;
+    c.fadeIn = 0;
 }
 
 } // namespace
@@ -711,7 +705,7 @@ int IsBackgroundSoundPaused() {
 int IsBackgroundSoundFading() {
     Lock lock;
     for (SoundChannel &c : SoundChannels)
-        if (c.active && c.loop && !c.paused && c.record->fadeOut)
+        if (c.active && c.loop && !c.paused && c.fadeOut)
             return 1;
     return 0;
 }

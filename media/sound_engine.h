@@ -45,6 +45,11 @@ struct SoundChannel {
     int32_t repeatsLeft;
     int32_t notifyCode;
     int32_t notifyParameter;
+    // The channel's own copy of its record's fades, taken when the channel is given out:
+    // a fade-out changes these, never the starter's record (a document's sound would
+    // otherwise keep a fade its author never chose).
+    int32_t fadeIn;
+    int32_t fadeOut;
 };
 
 extern SoundChannel SoundChannels[kSoundChannelCount];

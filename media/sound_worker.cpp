@@ -20,8 +20,9 @@ void SetVolumeIn(SoundRecord *r, int volume) {
         b->SetVolume(volume); // a value the buffer refuses leaves the previous volume
 }
 
-void StartVolume(SoundRecord *r) {
-    if (r->fadeIn)
+void StartVolume(const SoundChannel &c) {
+    SoundRecord *r = c.record;
+    if (c.fadeIn)
         SetVolumeIn(r, -10000);
     else if (r->volume >= -10000 && r->volume <= 0)
         SetVolumeIn(r, r->volume);
@@ -42,7 +43,7 @@ void StartSoundChannel(int slot) {
         b->SetFrequency(static_cast<DWORD>(r->frequency));
     if (r->pan >= -10000 && r->pan <= 10000)
         b->SetPan(r->pan);
-    StartVolume(r);
+    StartVolume(c);
     b->Play(0, 0, 0);
 }
 
@@ -57,7 +58,7 @@ void RestartSoundChannel(int slot) {
         return;
     }
     b->SetCurrentPosition(0);
-    StartVolume(r);
+    StartVolume(c);
     b->Play(0, 0, 0);
 }
 
@@ -94,10 +95,10 @@ bool TickSlot(int slot) {
     }
     if (IsSoundPlaying(r)) {
         int volume = r->volume;
-        int f = r->fadeIn;
+        int f = c.fadeIn;
         if (f != 0 && c.elapsed <= f)
             SetVolumeIn(r, volume - (3000 / f) * (f - c.elapsed));
-        int g = r->fadeOut;
+        int g = c.fadeOut;
         if (c.durationLeft > 0) {
             if (--c.durationLeft > 0) {
                 if (g != 0 && c.durationLeft <= g)

@@ -29,11 +29,15 @@ int ReadWaveFormatChunk(HMMIO file, MMCKINFO *riff, WAVEFORMATEX **format) {
         return kWaveFailed;
     WORD tag = static_cast<WORD>(head[0] | (head[1] << 8));
     WORD extra = 0;
-    if (tag != WAVE_FORMAT_PCM) {
+    // Reads stay inside the chunk: a 16-byte chunk has no extra-size field (cbSize 0), and
+    // extra bytes running past the chunk are refused like a data chunk past the file's end.
+    if (tag != WAVE_FORMAT_PCM && fmt.cksize >= 18) {
         uint8_t le[2];
         if (mmioRead(file, reinterpret_cast<char *>(le), 2) != 2)
             return kWaveFailed;
         extra = static_cast<WORD>(le[0] | (le[1] << 8));
+        if (extra > fmt.cksize - 18)
+            return kWaveFailed;
     }
     auto *record = static_cast<WAVEFORMATEX *>(std::calloc(1, sizeof(WAVEFORMATEX) + extra));
     if (!record)

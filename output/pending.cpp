@@ -1,5 +1,6 @@
 // Stand-ins for output and interchange until they are built.
 #include "core/frame/pending_panel.h"
+#include "core/shell/pending_command.h"
 #include "output/output.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
@@ -7,14 +8,25 @@ TAVIREX_PENDING_PANEL(PrintWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 
 TAVIREX_PENDING_PANEL(PrtPrevWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 146, 730, 502)
 
 // ---- Text and images -----------------------------------------------------------------------
-void ShowAsciiImportFreeDialog() {}
-void ShowAsciiImportDialog() {}
-void ShowAsciiExportDialog() {}
-void ShowImageSaveOptionDialog(int) {}
+void ShowAsciiImportFreeDialog() {
+    ShowCommandNotAvailable(0, "Import Text File");
+}
+void ShowAsciiImportDialog() {
+    ShowCommandNotAvailable(0, "Import Text File with Template");
+}
+void ShowAsciiExportDialog() {
+    ShowCommandNotAvailable(0, "Export As Text File");
+}
+void ShowImageSaveOptionDialog(int mode) {
+    ShowCommandNotAvailable(0, mode ? "Copy to Clipboard" : "Export As Image File");
+}
 
 // ---- Printing ------------------------------------------------------------------------------
 void SetPrintWndHover(HWND) {}
-void HandlePrintWndClick(HWND) {}
+// The menu's and the toolbar's Print end here, after the print panel is shown.
+void HandlePrintWndClick(HWND) {
+    ShowCommandNotAvailable(0, "Print");
+}
 int PrintUnit = 0;
 char PrinterDriverName[64] = {};
 char PrinterDeviceName[64] = {};
@@ -31,5 +43,9 @@ int PrintPreviewOption = 0;
 int PrintPreviewHidden = 0;
 
 // ---- HTML export and collecting resources --------------------------------------------------
-void ExportHtmlPages(int, int, int, const char *, const char *, const char *, const char *) {}
-void CollectEditResources(const char *) {}
+void ExportHtmlPages(int, int, int, const char *, const char *, const char *, const char *) {
+    ShowCommandNotAvailable(0, "Create HTML pages");
+}
+void CollectEditResources(const char *) {
+    ShowCommandNotAvailable(0, "Collect Edit Resource Files");
+}

@@ -1,12 +1,13 @@
 // Stand-ins for page sequencing and effect editing until they are built.
 #include "core/frame/pending_panel.h"
+#include "core/shell/main_window.h"
+#include "core/shell/message_table.h"
+#include "core/shell/pending_command.h"
 #include "pages/pages.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
-#include <string>
-#include "core/shell/main_window.h"
-#include "core/shell/message_table.h"
 #include "platform/user/window.h"
+#include <string>
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
 TAVIREX_PENDING_PANEL(PgifWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 73, 145, 72)
@@ -32,7 +33,12 @@ int CommitEditedPage(int) {
 void StoreEditedPage(int) {}
 void SelectPageInStrip(int) {}
 void PageWndOnLButtonDown(HWND, int) {}
-void PageWndOnLButtonUp(HWND, int) {}
+// Reached from Page > Goto Page: button 1 the first page, 2 a page by number, 3 the last.
+void PageWndOnLButtonUp(HWND, int button) {
+    ShowCommandNotAvailable(0, button == 1   ? "Goto First Page"
+                               : button == 3 ? "Goto Last Page"
+                                             : "Goto Page");
+}
 void ClearStripCtrlHeld() {}
 
 bool IsHelpKeyPress(UINT message, WPARAM key) {
@@ -41,14 +47,24 @@ bool IsHelpKeyPress(UINT message, WPARAM key) {
 }
 
 // ---- Page commands -------------------------------------------------------------------------
-void OpenDefaultPageProperties() {}
+void OpenDefaultPageProperties() {
+    ShowCommandNotAvailable(0, "Default Page Properties");
+}
 int ConfirmLeaveEffectMode() {
     return 1;
 }
-void PastePages(int) {}
-void InsertDefaultPage() {}
-void CopyPageToNext() {}
-void AppendDefaultPage() {}
+void PastePages(int) {
+    ShowCommandNotAvailable(0, "Paste Pages");
+}
+void InsertDefaultPage() {
+    ShowCommandNotAvailable(0, "Insert Default Page");
+}
+void CopyPageToNext() {
+    ShowCommandNotAvailable(0, "Copy Page to Next");
+}
+void AppendDefaultPage() {
+    ShowCommandNotAvailable(0, "Append Default Page");
+}
 
 // ---- What the task bar calls ---------------------------------------------------------------
 // There is no effect editor or animation editing yet.
@@ -65,16 +81,25 @@ void GotoCurrentPageAfterLoad() {}
 void SetMainWindowTitle(const char *path) {
     if (!MainWindow)
         return;
-    std::string title = std::string("Orvane Tavirex") + MessageEntry(230) + (path ? path : "");
+    const std::string title = MainWindowTitle(path);
     SetWindowTextA(MainWindow, title.c_str());
 }
 void ResetPageStrip() {}
 void PgifRefreshPageNumber() {}
 void PgefShowPageEffects(HWND, const EffectSet *) {}
-void AnimationFileNew(HWND) {}
-void AnimationFileOpen(HWND) {}
-void AnimationFileSave(HWND) {}
-void AnimationFileSaveAs(HWND) {}
+// The File commands while an animation is edited.
+void AnimationFileNew(HWND owner) {
+    ShowCommandNotAvailable(owner, "New Animation");
+}
+void AnimationFileOpen(HWND owner) {
+    ShowCommandNotAvailable(owner, "Open Animation");
+}
+void AnimationFileSave(HWND owner) {
+    ShowCommandNotAvailable(owner, "Save Animation");
+}
+void AnimationFileSaveAs(HWND owner) {
+    ShowCommandNotAvailable(owner, "Save Animation As");
+}
 
 // ---- Sound end notifications -----------------------------------------------------------------
 // No panel plays sounds yet.

@@ -1,7 +1,8 @@
 // Stand-ins for the object property panels until they are built.
+#include "core/frame/panel_frame.h"
 #include "core/frame/pending_panel.h"
 #include "core/shell/main_window.h"
-#include "core/frame/panel_frame.h"
+#include "core/shell/pending_command.h"
 #include "panels/panels.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
@@ -17,7 +18,9 @@ TAVIREX_PENDING_PANEL(ImgAdjWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 320
 TAVIREX_PENDING_PANEL(TrimWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, ChildNoClip, 736, 498, 276, 50)
 
 // ---- Pictures ------------------------------------------------------------------------------
-int ChooseMenuBackgroundImage(HWND) {
+// The Preferences' button; 0: no picture was chosen.
+int ChooseMenuBackgroundImage(HWND owner) {
+    ShowCommandNotAvailable(owner, "Change Menu Background Image");
     return 0;
 }
 

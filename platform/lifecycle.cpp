@@ -1,11 +1,17 @@
 #include "platform/lifecycle.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,6 +61,127 @@ void RunExitAfter(ExitAfterHook *hook, DWORD start, DWORD after) {
     }
 }
 
+// ---- stop signals ----------------------------------------------------------------------
+// SIGTERM, SIGINT and SIGHUP end the program at once, whatever it is doing: no question,
+// nothing saved, the window list withdrawn, exit status 128 + the signal. The handler
+// only records the signal and writes a byte to a pipe; the user-interface thread leaves
+// from its next message wait or pump (LeaveIfStopSignalled), and a watcher thread leaves
+// in its place when that does not come soon (a long computation, a wait on a thread).
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kGraceMs = 600; // the waits look at least every 50 ms
+
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
+std::atomic<int> g_stopSignal{0};
+std::atomic<bool> g_leaving{false};
+int g_stopPipe[2] = {-1, -1};
+pid_t g_stopOwner = 0;
+struct sigaction g_previousActions[3];
+std::thread g_stopWatcher;
+
+void OnStopSignal(int sig) {
+    // A child between fork and exec still has the handler: it dies as it would have.
+    if (getpid() != g_stopOwner) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    int none = 0;
+    g_stopSignal.compare_exchange_strong(none, sig);
+    int saved = errno;
+    const unsigned char wake = 1;
+    ssize_t n = write(g_stopPipe[1], &wake, 1);
+    (void)n;
+    errno = saved;
+}
+
+[[noreturn]] void LeaveForStopSignal() {
+    // The first thread here leaves; another one waits for the exit.
+    if (g_leaving.exchange(true))
+        for (;;)
+            pause();
+    int sig = g_stopSignal.load();
+    // The list must not stay behind (the next start would read a live copy until this
+    // process is reaped). Another thread may hold the lock in a long drawing: try for a
+    // while, then remove the file without it.
+    std::unique_lock<std::recursive_mutex> lock(PlatMutex(), std::defer_lock);
+    for (int i = 0; i < 100 && !lock.try_lock(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (lock.owns_lock())
+        WithdrawTopLevelWindows();
+    else
+        RemoveOwnWindowList();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(128 + sig);
+}
+
+void WatchStopSignals(int fd) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, -1) < 0 && errno != EINTR)
+            return;
+        unsigned char b = 0;
+        ssize_t n = read(fd, &b, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0 || b == 0)
+            return; // the layer stops normally
+        if (g_stopSignal.load())
+            break;
+    }
+    WakeOsWait();
+    pollfd p{fd, POLLIN, 0};
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        if (poll(&p, 1, int(left.count())) > 0) {
+            unsigned char b = 1;
+            if (read(fd, &b, 1) == 1 && b == 0)
+                return; // PlatMain is ending and leaves with the signal's status itself
+        }
+    }
+    LeaveForStopSignal();
+}
+
+void StartStopSignals() {
+    if (pipe2(g_stopPipe, O_CLOEXEC) != 0) {
+        g_stopPipe[0] = g_stopPipe[1] = -1;
+        return;
+    }
+    g_stopOwner = getpid();
+    g_stopSignal = 0;
+    g_stopWatcher = std::thread(WatchStopSignals, g_stopPipe[0]);
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kStopSignals); i++) {
+        // A signal the starter ignores stays ignored (nohup, a shell's background job).
+        sigaction(kStopSignals[i], nullptr, &g_previousActions[i]);
+        if (g_previousActions[i].sa_handler != SIG_IGN)
+            sigaction(kStopSignals[i], &sa, nullptr);
+    }
+}
+
+void EndStopSignals() {
+    if (g_stopPipe[1] < 0)
+        return;
+    const unsigned char stop = 0;
+    ssize_t n = write(g_stopPipe[1], &stop, 1);
+    (void)n;
+    if (g_stopWatcher.joinable())
+        g_stopWatcher.join();
+    // A signal from here on is still recorded, and PlatMain leaves with its status.
+    for (size_t i = 0; i < std::size(kStopSignals); i++)
+        sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
+    close(g_stopPipe[0]);
+    close(g_stopPipe[1]);
+    g_stopPipe[0] = g_stopPipe[1] = -1;
+}
+
 std::string ExecutableFolder() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
@@ -87,6 +214,11 @@ std::string BuildCommandLine(int argc, char **argv) {
 }
 
 } // namespace
+
+void LeaveIfStopSignalled() {
+    if (g_stopSignal.load(std::memory_order_relaxed))
+        LeaveForStopSignal();
+}
 
 void LoadSettingsOnce() {
     if (g_settingsLoaded)
@@ -140,8 +272,12 @@ int PlatMain(int argc, char **argv, WinMainProc entry) {
         else
             Settings().programDir = folder;
     }
-    if (!PlatInit())
+    StartStopSignals();
+    if (!PlatInit()) {
+        EndStopSignals();
+        LeaveIfStopSignalled();
         return -1;
+    }
 
     ExitAfterHook hook;
     int exitAfter = Settings().exitAfterMs;
@@ -160,6 +296,8 @@ int PlatMain(int argc, char **argv, WinMainProc entry) {
         hook.cv.notify_all();
         hook.thread.join();
     }
+    EndStopSignals();
+    LeaveIfStopSignalled();
     PlatShutdown();
     return result;
 }

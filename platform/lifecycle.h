@@ -32,6 +32,12 @@ void BackendStop();
 bool BackendHasWindow(); // an OS window shows the screen (false when headless)
 void *BackendOsWindow(); // the SDL_Window, for tests; null when headless
 
+// Ends the process when a stop signal (SIGTERM, SIGINT, SIGHUP) has come: the window
+// list is withdrawn and the exit status is 128 + the signal; nothing is asked or saved.
+// The user-interface thread's waits and pumps call it (PumpOsEvents). Signals are caught
+// only while PlatMain runs.
+void LeaveIfStopSignalled();
+
 // The program's main window as the desktop sees it: a visible, captioned top-level
 // window without an owner (else any visible captioned top-level), topmost first; 0 if none.
 HWND FindMainWindow();

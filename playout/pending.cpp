@@ -1,10 +1,8 @@
 // Stand-ins for playout until it is built: nothing is prepared or played.
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
-#include "core/document/doc_file_format.h"
 #include "core/frame/pending_panel.h"
+#include "core/shell/pending_command.h"
 #include "platform/user/message.h"
 #include "playout/playout.h"
 
@@ -34,10 +32,13 @@ int ManualAdvance = 0;
 int DisplayVideoClipCount = 0;
 
 // ---- Preparing and playing -----------------------------------------------------------------
+// The Play menu's, F9's and the packages' preparations: nothing is prepared, so nothing plays.
 int PreparePlayFiles() {
+    ShowCommandNotAvailable(0, "Prepare");
     return 0;
 }
 int PrepareMultiFilePlay() {
+    ShowCommandNotAvailable(0, "MultiFile Prepare");
     return 0;
 }
 // Nothing breaks yet.
@@ -63,13 +64,9 @@ void SetOnAirPageRange(int) {}
 void SetOnAirFromPage(int) {}
 void SetOnAirToPage(int) {}
 void SetOnAirPageScroll(int, int) {}
-// No dump can be prepared yet.
-int ReadPlayDumpPageRange(int *, int *) {
-    return 0;
-}
-
 // ---- Playing from a prepared dump ----------------------------------------------------------
-// The heads of the dump and index are read; the play display does not open yet.
+// The heads of the dump and index are read (play_files.cpp); the play display does not open
+// yet.
 FILE *PlayDumpStream = nullptr;
 FILE *PlayIndexStream = nullptr;
 int PlayFromListFlag = 0;
@@ -78,34 +75,8 @@ int PlayRangeFrom = 1;
 int PlayRangeTo = 1;
 DocFileHeader PlayResolutionSettings{};
 
-int ReadPlayDumpHeader(FILE *dump, DocFileHeader *header) {
-    if (!dump || !header)
-        return 0;
-    DocFileHeader read{};
-    if (std::fread(&read, 1, sizeof read, dump) != sizeof read ||
-        std::memcmp(read.product, kDocProductText, kDocProductCompareBytes) != 0) {
-        std::fseek(dump, 0, SEEK_SET);
-        return 0;
-    }
-    *header = read;
-    return read.width;
+// Reached by Play once the play range lies in the dump.
+void OpenPlayDisplay(HWND owner) {
+    ShowCommandNotAvailable(owner, "Play");
 }
-
-int ReadPlayIndexHeader(int *pageCount, int *firstPage, DocPlaySettings *target) {
-    if (!PlayIndexStream || std::fseek(PlayIndexStream, 256, SEEK_SET) != 0)
-        return 0;
-    uint32_t head[2];
-    if (std::fread(head, 1, sizeof head, PlayIndexStream) != sizeof head || head[0] > 0x7fffffffu ||
-        head[1] > 0x7fffffffu)
-        return 0;
-    DocPlaySettings settings = *target;
-    if (!ReadDocPlaySettingsStream(PlayIndexStream, &settings))
-        return 0;
-    *target = settings;
-    *pageCount = static_cast<int>(head[0]);
-    *firstPage = static_cast<int>(head[1]);
-    return 1;
-}
-
-void OpenPlayDisplay(HWND) {}
 void DrawOnAirDumpFileName(HWND, int, int) {}

@@ -51,6 +51,10 @@ void SetOnAirPageScroll(int from, int to);
 // document's) read for its page range: its header into the play settings, then the head of
 // its index file. 1 with the number of pages and the first page; 0 on any failure.
 int ReadPlayDumpPageRange(int *pageCount, int *firstPage);
+// The same on open streams, the header going to *header: a dump header that can be played
+// (AcceptPlayDumpHeader) and an index of 1 to kDocMaxPages pages from a first page of 1 to
+// kDocMaxPages that holds every entry it counts. On 0 nothing is changed.
+int ReadPlayDumpPageRangeFrom(FILE *dump, FILE *index, DocFileHeader *header, int *pageCount, int *firstPage);
 
 // ---- Playing from a prepared dump (what the file commands call) -----------------------------
 // The open playback dump and index (0 when closed).
@@ -75,3 +79,6 @@ int ReadPlayIndexHeader(int *pageCount, int *firstPage, DocPlaySettings *target)
 void OpenPlayDisplay(HWND owner);
 // Redraws the play panel's dump file-name field (entry 10, state 201 normal).
 void DrawOnAirDumpFileName(HWND panel, int entry, int state);
+
+// Test hook: how many times ReadPlayIndexHeader has run in this process.
+int PlayIndexHeaderReadsForTests();

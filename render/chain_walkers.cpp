@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "playout/playout.h"
+#include "render/memory_dc.h"
 #include "render/object_renderer.h"
 #include "render/surfaces.h"
 
@@ -104,17 +105,13 @@ void RevealFromComposition(HDC dc, EffectDescriptor *out, int x, int y, int w, i
         BitBlt(dc, x, y, w, h, comp, x, y, SRCCOPY);
         return;
     }
-    HDC work = CreateCompatibleDC(dc);
-    HBITMAP bitmap = work ? CreateCompatibleBitmap(dc, WorkingBitmapWidth(w), h) : 0;
-    if (bitmap) {
-        HGDIOBJ previous = SelectObject(work, bitmap);
-        BitBlt(work, 0, 0, w, h, comp, x, y, SRCCOPY);
-        GetObjectRenderHooks().playHideEffect(dc, work, bitmap, out, x, y, w, h, WorkingBitmapBytes(w, h));
-        SelectObject(work, previous);
-        DeleteObject(bitmap);
-    }
-    if (work)
-        DeleteDC(work);
+    MemoryDc work;
+    work.Attach(dc, CreateCompatibleBitmap(dc, WorkingBitmapWidth(w), h));
+    if (!work.Ready())
+        return;
+    BitBlt(work.dc, 0, 0, w, h, comp, x, y, SRCCOPY);
+    GetObjectRenderHooks().playHideEffect(dc, work.dc, work.bitmap, out, x, y, w, h,
+                                          WorkingBitmapBytes(w, h));
 }
 
 struct CharRevealContext {

@@ -14,6 +14,7 @@
 #include "render/char_layers.h"
 #include "render/engine.h"
 #include "render/font_list.h"
+#include "render/memory_dc.h"
 
 CharCellLayout EngineCharLayout{};
 TEXTMETRICA EngineCharMetrics{};
@@ -260,20 +261,13 @@ void DrawCharPreview(HDC dc, CharAttrRecord *character, int w, int h) {
         areaY = (ch - h) / 2;
     }
 
-    HDC work = CreateCompatibleDC(dc);
-    HBITMAP bitmap = work ? CreateCompatibleBitmap(dc, workW, workH) : 0;
-    if (!bitmap) {
-        if (work)
-            DeleteDC(work);
+    MemoryDc work;
+    work.Attach(dc, CreateCompatibleBitmap(dc, workW, workH));
+    if (!work.Ready())
         return;
-    }
-    HGDIOBJ old = SelectObject(work, bitmap);
-    BitBlt(work, areaX, areaY, w, h, dc, 0, 0, SRCCOPY);
-    DrawCharGlyph(work, character, cellX, cellY);
-    BitBlt(dc, 0, 0, w, h, work, areaX, areaY, SRCCOPY);
-    SelectObject(work, old);
-    DeleteObject(bitmap);
-    DeleteDC(work);
+    BitBlt(work.dc, areaX, areaY, w, h, dc, 0, 0, SRCCOPY);
+    DrawCharGlyph(work.dc, character, cellX, cellY);
+    BitBlt(dc, 0, 0, w, h, work.dc, areaX, areaY, SRCCOPY);
 }
 
 int IsLeadByte(uint8_t byte) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "render/coverage_fill.h"
 #include "render/region_fill.h"
 
 namespace {
@@ -123,7 +124,8 @@ void Walk(HDC dc, int w, int h, ShapeObjectData *data, bool twoFill) {
         ColorFillRecord layer;
         std::memcpy(&layer, selected.record, sizeof(layer));
         if (selected.opaque) {
-            const int count = layer.stopCount < 0 ? 0 : (layer.stopCount > 7 ? 7 : layer.stopCount);
+            // Every stop the fill will use, counted as the fill counts them.
+            const int count = render::UsedStopCount(&layer);
             for (int i = 0; i < count; ++i)
                 layer.stops[i].transparency = 0;
         }

@@ -51,8 +51,8 @@ int CalibrateDelayLoop() {
 }
 
 void BusyDelay(int n) {
-    int64_t rounds = n >= 0 ? (int64_t)n : -100 * (int64_t)n;
-    for (int64_t r = 0; r < rounds; ++r)
+    // A negative count comes only from a damaged table value; it must not become a long wait.
+    for (int r = 0; r < n; ++r)
         RunWorkSteps(RoundSize, (uint32_t)r);
 }
 

@@ -14,7 +14,7 @@ extern int32_t SleepOffset;
 // Times 1000 rounds of 1800 work steps, sets RoundSize and SleepOffset and returns the
 // measured milliseconds.
 int CalibrateDelayLoop();
-// n rounds, or 100 x |n| rounds when n is negative.
+// n rounds; nothing when n is 0 or negative.
 void BusyDelay(int n);
 // About ms milliseconds of a machine whose calibration took 450 ms.
 void CalibratedSleep(int ms);

@@ -16,6 +16,7 @@
 #include "playout/playout.h"
 #include "render/char_raster.h"
 #include "render/composite_shapes.h"
+#include "render/memory_dc.h"
 #include "render/picture_renderer.h"
 #include "render/surfaces.h"
 
@@ -39,34 +40,14 @@ ObjectRenderHooks &Hooks() {
     return hooks;
 }
 
-// A memory bitmap of the given size selected into its own device context; released on scope
-// exit so every return path frees it.
-struct WorkingBitmap {
-    HDC dc = 0;
-    HBITMAP bitmap = 0;
-    HGDIOBJ previous = 0;
-
+// A memory bitmap of the given size (rows as the display's depth lays them out) selected into
+// its own device context; released on scope exit so every return path frees it.
+struct WorkingBitmap : MemoryDc {
     WorkingBitmap(HDC compatible, int w, int h) {
-        if (w <= 0 || h <= 0)
-            return;
-        dc = CreateCompatibleDC(compatible);
-        if (!dc)
-            return;
-        bitmap = CreateCompatibleBitmap(compatible, WorkingBitmapWidth(w), h);
-        if (bitmap)
-            previous = SelectObject(dc, bitmap);
+        if (w > 0 && h > 0)
+            Attach(compatible, CreateCompatibleBitmap(compatible, WorkingBitmapWidth(w), h));
     }
-    ~WorkingBitmap() {
-        if (dc && previous)
-            SelectObject(dc, previous);
-        if (bitmap)
-            DeleteObject(bitmap);
-        if (dc)
-            DeleteDC(dc);
-    }
-    WorkingBitmap(const WorkingBitmap &) = delete;
-    WorkingBitmap &operator=(const WorkingBitmap &) = delete;
-    bool ok() const { return dc && bitmap; }
+    bool ok() const { return Ready(); }
 };
 
 // Shows the composed block at (x, y) with the in-effect, or copies it there.

@@ -139,11 +139,14 @@ void ComposeTrim(const F &format, const Trim &trim, size_t count, typename F::Pi
 template <class F>
 void ComposeKeyColor(const F &format, uint32_t key, size_t count, typename F::Pixel *out,
                      const typename F::Pixel *picture, const typename F::Pixel *background) {
+    // Only the colour counts: the key's high byte is not part of it, nor the pixel's fourth byte.
+    const uint32_t keyColor = key & 0x00FFFFFFu;
     for (size_t i = 0, at = 0; i < count; ++i, at += F::kStep) {
         int r, g, b;
         F::Read(picture + at, r, g, b);
-        if ((static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b)) ==
-            key) {
+        const uint32_t color =
+            static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+        if ((color & 0x00FFFFFFu) == keyColor) {
             F::Copy(out + at, background + at);
             continue;
         }

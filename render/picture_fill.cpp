@@ -6,14 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/shell/display_mode.h"
 #include "core/shell/draw_utils.h"
 #include "core/shell/error_log.h"
-#include "core/shell/folders.h"
 #include "core/files/image_file.h"
-#include "core/shell/main_window.h"
 #include "platform/gdi/gdi.h"
 #include "render/char_layers.h"
 #include "render/coverage_fill.h"
@@ -31,12 +28,7 @@ constexpr int kTileSurfaceHeight = 600;
 struct LoadedPicture {
     ImageRecord record{};
     bool loaded = false;
-    explicit LoadedPicture(const ImageFillRecord *fill) {
-        char path[kPathBufferSize] = "";
-        const size_t n = strnlen(fill->path, sizeof(fill->path));
-        std::memcpy(path, fill->path, std::min(n, sizeof(path) - 1));
-        loaded = LoadImageFile(EditCanvasWindow, path, &record, ImageLookupPicture) == 1;
-    }
+    explicit LoadedPicture(const ImageFillRecord *fill) : loaded(LoadFillPicture(fill, &record) == 1) {}
     ~LoadedPicture() {
         if (loaded)
             FreeImageRecord(&record);

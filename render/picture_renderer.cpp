@@ -13,6 +13,7 @@
 #include "effects/effects.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/msgbox.h"
+#include "render/memory_dc.h"
 #include "render/picture_bevel.h"
 #include "render/picture_composition.h"
 #include "render/picture_fill.h"
@@ -32,44 +33,33 @@ struct OwnedPicture {
     }
 };
 
-// A memory DC with a device bitmap of the target's format selected, and the picture's palette
-// while one is selected; everything is put back before the DC goes.
-struct MemoryBitmap {
-    HDC dc = 0;
-    HBITMAP bitmap = 0;
-    HGDIOBJ previous = 0;
-    HPALETTE previousPalette = 0;
-    bool paletteSelected = false;
+// A memory DC with a device bitmap of the target's format selected.
+struct MemoryBitmap : MemoryDc {
+    MemoryBitmap(HDC target, int rowWidth, int h) {
+        Attach(target, CreateCompatibleBitmap(target, rowWidth, h));
+    }
+};
 
-    bool Create(HDC target, int rowWidth, int h) {
-        dc = CreateCompatibleDC(target);
-        if (!dc)
-            return false;
-        bitmap = CreateCompatibleBitmap(target, rowWidth, h);
-        if (!bitmap)
-            return false;
-        previous = SelectObject(dc, bitmap);
-        return true;
-    }
-    void SelectPicturePalette(HPALETTE palette) {
-        if (!palette || paletteSelected)
+// The picture's palette selected into a DC while the picture is painted, put back before
+// the DC goes.
+struct SelectedPalette {
+    HDC dc = 0;
+    HPALETTE previous = 0;
+    bool selected = false;
+
+    SelectedPalette(HDC into, HPALETTE palette) : dc(into) {
+        if (!palette)
             return;
-        previousPalette = SelectPalette(dc, palette, FALSE);
-        paletteSelected = true;
+        previous = SelectPalette(dc, palette, FALSE);
+        selected = true;
     }
-    void RestorePalette() {
-        if (paletteSelected)
-            SelectPalette(dc, previousPalette, FALSE);
-        paletteSelected = false;
-    }
-    ~MemoryBitmap() {
-        RestorePalette();
-        if (dc && previous)
-            SelectObject(dc, previous);
-        if (bitmap)
-            DeleteObject(bitmap);
-        if (dc)
-            DeleteDC(dc);
+    ~SelectedPalette() { Restore(); }
+    SelectedPalette(const SelectedPalette &) = delete;
+    SelectedPalette &operator=(const SelectedPalette &) = delete;
+    void Restore() {
+        if (selected)
+            SelectPalette(dc, previous, FALSE);
+        selected = false;
     }
 };
 
@@ -101,10 +91,10 @@ bool ReadMaskPicture(HDC target, int number, int w, int h, int rowWidth, int64_t
     std::unique_ptr<uint8_t[]> buffer = Buffer(bytes, false);
     if (!buffer)
         return false;
-    MemoryBitmap memory;
-    if (!memory.Create(target, rowWidth, h))
+    MemoryBitmap memory(target, rowWidth, h);
+    if (!memory.Ready())
         return false;
-    memory.SelectPicturePalette(picture.record.bitmap.palette);
+    SelectedPalette palette(memory.dc, picture.record.bitmap.palette);
     const RECT source{0, 0, picture.record.bitmap.width, picture.record.bitmap.height};
     const RECT dest{0, 0, w, h};
     L_PaintDC(memory.dc, &picture.record.bitmap, &source, nullptr, &dest, nullptr, SRCCOPY);
@@ -140,10 +130,7 @@ int DrawPicture(HDC dc, const RECT *rect, const ImageFillRecord *fill, const Bev
     if (!picture) {
         ResetImageRecord(&loaded.record);
         loaded.held = true;
-        char path[kPathBufferSize];
-        std::memcpy(path, fill->path, sizeof path);
-        path[sizeof path - 1] = '\0';
-        if (!LoadImageFile(EditCanvasWindow, path, &loaded.record, ImageLookupPicture))
+        if (!LoadFillPicture(fill, &loaded.record))
             return 0;
         picture = &loaded.record;
     }
@@ -156,7 +143,8 @@ int DrawPicture(HDC dc, const RECT *rect, const ImageFillRecord *fill, const Bev
     const int64_t h = givenSize ? givenHeight : int64_t(rect->bottom) - rect->top + 1;
     if (w <= 0 || h <= 0 || w > kMaxBufferBytes || h > kMaxBufferBytes)
         return 0;
-    const bool deep = DisplayDepth.bitsPerPixel != 24;
+    // 32-bit pixels at 32 bits; every other depth is laid out as the 24-bit surface it stands for.
+    const bool deep = DisplayDepth.bitsPerPixel == 32;
     const int bytesPerPixel = deep ? 4 : 3;
     const int rowWidth = deep ? static_cast<int>(w) : RoundUpToEven(static_cast<int>(w));
     const int64_t bytes = int64_t(rowWidth) * h * bytesPerPixel;
@@ -168,12 +156,12 @@ int DrawPicture(HDC dc, const RECT *rect, const ImageFillRecord *fill, const Bev
     if (!background)
         return 0;
 
-    MemoryBitmap memory;
-    if (!memory.Create(dc, rowWidth, static_cast<int>(h))) {
+    MemoryBitmap memory(dc, rowWidth, static_cast<int>(h));
+    if (!memory.Ready()) {
         MessageBoxA(EditCanvasWindow, "Out of memory.", "CreateCompatibleDC3", MB_OK);
         return 0;
     }
-    memory.SelectPicturePalette(kit->palette);
+    SelectedPalette palette(memory.dc, kit->palette);
 
     // The corner colour is the whole picture's top-left pixel, also when the crop leaves it out.
     uint32_t corner = 0;
@@ -188,7 +176,7 @@ int DrawPicture(HDC dc, const RECT *rect, const ImageFillRecord *fill, const Bev
     ReadBits(memory.bitmap, bytes, pictureBits.get());
     if (fill->cropLeft == 0 && fill->cropTop == 0)
         std::memcpy(&corner, pictureBits.get(), sizeof corner);
-    memory.RestorePalette();
+    palette.Restore();
 
     std::unique_ptr<uint8_t[]> mask;
     if (fill->maskPicture != 0)
@@ -230,6 +218,17 @@ int DrawPicture(HDC dc, const RECT *rect, const ImageFillRecord *fill, const Bev
 }
 
 } // namespace
+
+int LoadFillPicture(const ImageFillRecord *fill, ImageRecord *record) {
+    if (!fill || !record)
+        return 0;
+    // The record's path need not end within its field; the lookup may rewrite the copy.
+    char path[kPathBufferSize] = "";
+    static_assert(sizeof fill->path <= sizeof path);
+    const size_t n = strnlen(fill->path, sizeof fill->path);
+    std::memcpy(path, fill->path, n < sizeof path ? n : sizeof path - 1);
+    return LoadImageFile(EditCanvasWindow, path, record, ImageLookupPicture) == 1 ? 1 : 0;
+}
 
 int DrawImageObject(HDC dc, const RECT *rect, const ImageFillRecord *fill, const BevelRecord *bevel,
                     int flags, ImageRecord *picture, int) {

@@ -19,6 +19,10 @@ enum : int {
     PictureFlip = 32,   // top to bottom
 };
 
+// Loads the picture named by fill's path (looked up through the picture folders) into
+// record, whose bitmap must not hold pixels. 1 when loaded, else 0.
+int LoadFillPicture(const ImageFillRecord *fill, ImageRecord *record);
+
 // Draws the picture of fill (or the given picture, which is changed in place by the mirror,
 // flip, adjustments and invert) into the inclusive rectangle rect of dc: right - left + 1 by
 // bottom - top + 1 pixels. bevel may be null. selected has no effect on the drawing. 1 when

@@ -23,47 +23,26 @@ WorkBitmap::WorkBitmap(HDC compatible, int rowPixels, int height) {
     pixels_ = static_cast<uint8_t *>(GlobalLock(block_));
     if (!pixels_)
         return;
-    bitmap_ = CreateBitmap(rowPixels, height, 1, static_cast<UINT>(bits), pixels_);
-    if (!bitmap_)
-        return;
-    HDC dc = CreateCompatibleDC(compatible);
-    if (!dc)
-        return;
-    previous_ = SelectObject(dc, bitmap_);
-    if (!previous_) {
-        DeleteDC(dc);
-        return;
-    }
-    selected_ = true;
-    dc_ = dc;
+    surface_.Attach(compatible, CreateBitmap(rowPixels, height, 1, static_cast<UINT>(bits), pixels_));
+    ok_ = surface_.Ready();
 }
 
 WorkBitmap::~WorkBitmap() {
-    Deselect();
-    if (dc_)
-        DeleteDC(dc_);
-    if (bitmap_)
-        DeleteObject(bitmap_);
+    surface_.Release(); // the bitmap goes before the memory it was made from
     if (pixels_)
         GlobalUnlock(block_);
     if (block_)
         GlobalFree(block_);
 }
 
-void WorkBitmap::Deselect() {
-    if (selected_ && dc_ && previous_)
-        SelectObject(dc_, previous_);
-    selected_ = false;
-}
-
 void WorkBitmap::ReadBits() {
-    if (bitmap_ && pixels_)
-        GetBitmapBits(bitmap_, static_cast<LONG>(bytes_), pixels_);
+    if (surface_.bitmap && pixels_)
+        GetBitmapBits(surface_.bitmap, static_cast<LONG>(bytes_), pixels_);
 }
 
 void WorkBitmap::WriteBits() {
-    if (bitmap_ && pixels_)
-        SetBitmapBits(bitmap_, static_cast<DWORD>(bytes_), pixels_);
+    if (surface_.bitmap && pixels_)
+        SetBitmapBits(surface_.bitmap, static_cast<DWORD>(bytes_), pixels_);
 }
 
 } // namespace render

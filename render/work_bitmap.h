@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "render/memory_dc.h"
 
 namespace render {
 
@@ -19,8 +20,8 @@ class WorkBitmap {
     WorkBitmap(const WorkBitmap &) = delete;
     WorkBitmap &operator=(const WorkBitmap &) = delete;
 
-    bool ok() const { return dc_ != 0; }
-    HDC dc() const { return dc_; }
+    bool ok() const { return ok_; }
+    HDC dc() const { return ok_ ? surface_.dc : 0; }
     uint8_t *pixels() const { return pixels_; }
     int bytesPerPixel() const { return bytesPerPixel_; }
     size_t stride() const { return stride_; }
@@ -29,7 +30,7 @@ class WorkBitmap {
     void ReadBits();
     void WriteBits();
     // Selects the bitmap out of its context (it stays alive until the end).
-    void Deselect();
+    void Deselect() { surface_.Deselect(); }
 
   private:
     HGLOBAL block_ = 0;
@@ -37,10 +38,8 @@ class WorkBitmap {
     size_t bytes_ = 0;
     size_t stride_ = 0;
     int bytesPerPixel_ = 4;
-    HBITMAP bitmap_ = 0;
-    HDC dc_ = 0;
-    HGDIOBJ previous_ = 0;
-    bool selected_ = false;
+    MemoryDc surface_;
+    bool ok_ = false;
 };
 
 } // namespace render

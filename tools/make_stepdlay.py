@@ -6,7 +6,7 @@ The file has 200 lines; line k is transition index k (a page effect code of -k):
 with kkk the running number, ccc the drawing routine and one (step, delay) pair for each
 speed 1 (slowest) to 10 (fastest). The step is the routine's own unit (strip height,
 block size, grid size, frames ...); the delay is what each step waits afterwards, in
-rounds of the calibrated busy loop (a negative value counts hundreds of rounds).
+rounds of the calibrated busy loop, 0..30000 (the reader holds other values to that range).
 
 Timing: the calibration makes one round about 16000 / 1800000 ms (~8.9 us) on every
 machine. Each routine's step count for a step value is estimated from its drawing rule
@@ -207,11 +207,12 @@ def moving(code):
     raise ValueError(code)
 
 
+MAX_DELAY = 30000  # kMaxStepDelay of the reader
+
+
 def delay_value(ms):
     rounds = max(0.0, ms) / MS_PER_ROUND
-    if rounds <= 30000:
-        return int(round(rounds))
-    return -int(round(rounds / 100.0))
+    return min(MAX_DELAY, int(round(rounds)))
 
 
 def pairs_for(code, coarse=False):
@@ -266,7 +267,7 @@ def check(rows):
         if code == 33 or not (0 <= code <= 53 or 102 <= code <= 193):
             raise SystemExit(f"index {k}: routine {code} draws nothing")
         for s, d in pairs_for(code, coarse):
-            if not 1 <= s <= 200 or not -32768 <= d <= 32767:
+            if not 1 <= s <= 200 or not 0 <= d <= MAX_DELAY:
                 raise SystemExit(f"index {k}: pair ({s}, {d}) out of range")
     for k in (0, 99, 100, 199):
         if rows[k][0] != CUT:

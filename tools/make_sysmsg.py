@@ -141,10 +141,12 @@ MESSAGES = {
     244: "Choose a Document to Protect",  # title of the password set-up dialog
     245: "Open Sound File",
     246: "The File Could Not Be Updated",  # caption (text = path)
+    247: "The document has no pages, so no file was written.",  # caption 8
+    248: "%s is not available yet.",  # caption 8; the name of a command whose part is not built
 }
 
 # The conversions each format entry must carry, in order.
-FORMATS = {19: "s", 46: "d", 100: "d", 185: "d", 192: "dd", 208: "d", 239: "s"}
+FORMATS = {19: "s", 46: "d", 100: "d", 185: "d", 192: "dd", 208: "d", 239: "s", 248: "s"}
 
 CONVERSION = re.compile(r"%([-+ #0]*)(\d*)(\.\d+)?([a-zA-Z%])")
 

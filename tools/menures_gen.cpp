@@ -5,12 +5,13 @@
 // Labels and titles are pale captions on black (the label drawer reads blue as opacity);
 // shade overlays are grey around 128.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <strings.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "platform/imaging/imaging.h"
@@ -117,15 +118,15 @@ void DrawText(Canvas &cv, int x, int y, const char *text, int scale, Rgb colour)
     }
 }
 
-// A caption centred in the canvas with a one-pixel shadow; stacked letter by letter when it
-// is too wide for the picture but fits its height.
-void DrawCentredCaption(Canvas &cv, const char *text, Rgb colour, Rgb shadow, int dx, int dy) {
+// A caption centred in the canvas with a one-pixel shadow, at the given scale (0: the largest
+// that fits); stacked letter by letter when it is too wide for the picture but fits its
+// height.
+void DrawCentredCaption(Canvas &cv, const char *text, Rgb colour, Rgb shadow, int dx, int dy, int scale = 0) {
     const int n = int(std::strlen(text));
     if (!n)
         return;
-    int scale = 1;
-    if (MenuResCaptionWidth(text, 2) <= cv.w - 10 && kMenuResGlyphHeight * 2 <= cv.h - 10)
-        scale = 2;
+    if (scale <= 0)
+        scale = MenuResCaptionWidth(text, 2) <= cv.w - 10 && kMenuResGlyphHeight * 2 <= cv.h - 10 ? 2 : 1;
     const int tw = MenuResCaptionWidth(text, scale);
     if (tw > cv.w - 4 && n * 9 <= cv.h - 4) {
         const int y0 = (cv.h - (n * 9 - 2)) / 2 + dy;
@@ -173,13 +174,6 @@ void DrawIcon(Canvas &cv, MenuResIcon icon, Rgb c, unsigned accent, int dx, int 
     case MenuResIcon::Stop:
         cv.Fill(x + 1, y + 1, x + s - 1, y + s - 1, c);
         break;
-    case MenuResIcon::Delete:
-        for (int i = 0; i < s; i++)
-            for (int k = 0; k < t; k++) {
-                cv.Set(x + i + k - t / 2, y + i, c);
-                cv.Set(x + s - 1 - i + k - t / 2, y + i, c);
-            }
-        break;
     case MenuResIcon::First:
         cv.Fill(x, y, x + t, y + s, c);
         TriangleH(cv, x + t + 1, y, s - t - 1, -1, c);
@@ -220,9 +214,253 @@ void DrawIcon(Canvas &cv, MenuResIcon icon, Rgb c, unsigned accent, int dx, int 
         cv.Fill(x - 1, y - 1, x + s + 1, y + s + 1, {20, 24, 32});
         cv.Fill(x, y, x + s, y + s, FromHex(accent));
         break;
-    case MenuResIcon::None:
+    default: // none, or a pictogram (DrawPictogram)
         break;
     }
+}
+
+// ---- Pictograms ------------------------------------------------------------------------------
+// The toolbar's pictures are drawn on a 24-unit grid from signed distances (negative inside),
+// so every edge is smoothed the same way. Each part is a fill inside a one-pixel ink
+// outline; thin details are ink strokes. One palette serves them all.
+struct Pt {
+    double x, y;
+};
+
+const Rgb kIconInk{28, 34, 56};
+const Rgb kIconPaper{248, 249, 244};
+const Rgb kIconShade{204, 212, 226};
+const Rgb kIconMetal{178, 190, 208};
+const Rgb kIconGold{244, 188, 64};
+const Rgb kIconGoldDark{208, 146, 42};
+const Rgb kIconBlue{72, 136, 224};
+const Rgb kIconRed{226, 76, 64};
+
+double Len(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
+// Distance functions of the parts, in grid units.
+double BoxDist(Pt p, double x0, double y0, double x1, double y1, double r) {
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const double hx = (x1 - x0) / 2 - r, hy = (y1 - y0) / 2 - r;
+    const double qx = std::fabs(p.x - cx) - hx, qy = std::fabs(p.y - cy) - hy;
+    return Len(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+}
+double DiscDist(Pt p, double cx, double cy, double r) {
+    return Len(p.x - cx, p.y - cy) - r;
+}
+double SegmentDist(Pt p, Pt a, Pt b, double width) {
+    const double bx = b.x - a.x, by = b.y - a.y;
+    const double t = std::clamp(((p.x - a.x) * bx + (p.y - a.y) * by) / (bx * bx + by * by), 0.0, 1.0);
+    return Len(p.x - a.x - bx * t, p.y - a.y - by * t) - width / 2;
+}
+double PolygonDist(Pt p, const std::vector<Pt> &v) {
+    double d = (p.x - v[0].x) * (p.x - v[0].x) + (p.y - v[0].y) * (p.y - v[0].y);
+    double sign = 1;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+        const double ex = v[j].x - v[i].x, ey = v[j].y - v[i].y;
+        const double wx = p.x - v[i].x, wy = p.y - v[i].y;
+        const double t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+        const double bx = wx - ex * t, by = wy - ey * t;
+        d = std::min(d, bx * bx + by * by);
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = ex * wy> ey * wx;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
+            sign = -sign;
+    }
+    return sign * std::sqrt(d);
+}
+// A band of the given width along a circle, from angle a0 to a1 (degrees, clockwise on the
+// screen, 0 pointing right), with round ends.
+double ArcDist(Pt p, double cx, double cy, double r, double width, double a0, double a1) {
+    const double pi = 3.14159265358979323846;
+    double a = std::atan2(p.y - cy, p.x - cx) * 180 / pi;
+    while (a < a0)
+        a += 360;
+    if (a <= a1)
+        return std::fabs(Len(p.x - cx, p.y - cy) - r) - width / 2;
+    const double e0 = a0 * pi / 180, e1 = a1 * pi / 180;
+    return std::min(Len(p.x - cx - r * std::cos(e0), p.y - cy - r * std::sin(e0)),
+                    Len(p.x - cx - r * std::cos(e1), p.y - cy - r * std::sin(e1))) -
+           width / 2;
+}
+// The head of an arrow along the circle at angle a (degrees), pointing the way the angle
+// decreases (dir -1) or grows (dir 1).
+std::vector<Pt> ArcArrowHead(double cx, double cy, double r, double a, int dir, double size) {
+    const double pi = 3.14159265358979323846;
+    const double e = a * pi / 180;
+    const Pt end{cx + r * std::cos(e), cy + r * std::sin(e)};
+    const Pt n{std::cos(e), std::sin(e)};
+    const Pt t{-std::sin(e) * dir, std::cos(e) * dir};
+    return {{end.x + t.x * size, end.y + t.y * size},
+            {end.x + n.x * size * 0.95, end.y + n.y * size * 0.95},
+            {end.x - n.x * size * 0.95, end.y - n.y * size * 0.95}};
+}
+
+// Paints parts of a pictogram on the 24-unit grid placed in the canvas.
+struct IconPainter {
+    Canvas &cv;
+    double ox, oy, k; // the grid's origin in the canvas, pixels per unit
+    bool mirror;      // drawn right to left
+
+    template <typename Dist> void Cover(Dist dist, double growPx, Rgb c) {
+        for (int y = 0; y < cv.h; y++)
+            for (int x = 0; x < cv.w; x++) {
+                Pt p{(x + 0.5 - ox) / k, (y + 0.5 - oy) / k};
+                if (mirror)
+                    p.x = 24 - p.x;
+                const double a = std::clamp(0.5 - (dist(p) * k - growPx), 0.0, 1.0);
+                if (a <= 0)
+                    continue;
+                uint8_t *q = &cv.rgb[(size_t(y) * cv.w + x) * 3];
+                q[0] = uint8_t(std::lround(q[0] + (c.r - q[0]) * a));
+                q[1] = uint8_t(std::lround(q[1] + (c.g - q[1]) * a));
+                q[2] = uint8_t(std::lround(q[2] + (c.b - q[2]) * a));
+            }
+    }
+    // A filled part inside its ink outline, a little over one pixel wide.
+    template <typename Dist> void Part(Dist dist, Rgb fill) {
+        Cover(dist, 1.4, kIconInk);
+        Cover(dist, 0.0, fill);
+    }
+    // An ink stroke (a detail inside a part).
+    void Stroke(Pt a, Pt b, double width = 1.2) {
+        Cover([&](Pt p) { return SegmentDist(p, a, b, width); }, 0.0, kIconInk);
+    }
+    void Box(double x0, double y0, double x1, double y1, double r, Rgb fill) {
+        Part([&](Pt p) { return BoxDist(p, x0, y0, x1, y1, r); }, fill);
+    }
+    void Poly(const std::vector<Pt> &v, Rgb fill) {
+        Part([&](Pt p) { return PolygonDist(p, v); }, fill);
+    }
+};
+
+// A sheet with its top right corner folded down.
+void DrawSheet(IconPainter &ip, double x0, double y0, double x1, double y1, Rgb fill, bool lines) {
+    const double f = (x1 - x0) * 0.36;
+    ip.Poly({{x0, y0}, {x1 - f, y0}, {x1, y0 + f}, {x1, y1}, {x0, y1}}, fill);
+    ip.Poly({{x1 - f, y0}, {x1 - f, y0 + f}, {x1, y0 + f}}, kIconShade);
+    if (lines)
+        for (double y = y0 + f + 3; y < y1 - 2; y += 3)
+            ip.Stroke({x0 + 2.5, y}, {x1 - 2.5, y});
+}
+
+// A curved arrow over the top of its circle, turning back to the left (undo; redo mirrors it).
+void DrawTurnArrow(IconPainter &ip) {
+    const double cx = 13, cy = 14, r = 7, w = 3.2;
+    const std::vector<Pt> head = ArcArrowHead(cx, cy, r, 180, -1, 4.6);
+    auto dist = [&](Pt p) { return std::min(ArcDist(p, cx, cy, r, w, 180, 405), PolygonDist(p, head)); };
+    ip.Part(dist, kIconGold);
+}
+
+void DrawPictogram(Canvas &cv, MenuResIcon icon, int dx, int dy) {
+    const double size = std::max(12, std::min(cv.w, cv.h) - 8);
+    IconPainter ip{cv, (cv.w - size) / 2 + dx, (cv.h - size) / 2 + dy, size / 24, icon == MenuResIcon::Redo};
+    switch (icon) {
+    case MenuResIcon::NewPage:
+        DrawSheet(ip, 5, 1.5, 19, 22.5, kIconPaper, false);
+        // A spark in the corner: something new.
+        ip.Poly({{6.5, 9}, {8, 12.5}, {11.5, 14}, {8, 15.5}, {6.5, 19}, {5, 15.5}, {1.5, 14}, {5, 12.5}},
+                kIconGold);
+        break;
+    case MenuResIcon::OpenFolder:
+        ip.Poly({{1.5, 4}, {8.5, 4}, {10.5, 6.5}, {19.5, 6.5}, {19.5, 20.5}, {1.5, 20.5}}, kIconGoldDark);
+        ip.Box(4.5, 8.5, 17.5, 14, 0, kIconPaper);
+        ip.Poly({{5, 11}, {23, 11}, {19.5, 20.5}, {1.5, 20.5}}, kIconGold);
+        break;
+    case MenuResIcon::SaveDisk:
+        ip.Poly({{2.5, 2.5}, {18.5, 2.5}, {21.5, 5.5}, {21.5, 21.5}, {2.5, 21.5}}, kIconBlue);
+        ip.Box(6.5, 2.5, 16.5, 9, 0, kIconMetal);
+        ip.Box(12.5, 3.8, 14.8, 7.7, 0, kIconInk);
+        ip.Box(5.5, 12.5, 18.5, 21.5, 1, kIconPaper);
+        ip.Stroke({8, 15.5}, {16, 15.5});
+        ip.Stroke({8, 18.5}, {16, 18.5});
+        break;
+    case MenuResIcon::Printer:
+        ip.Box(6.5, 1.5, 17.5, 9, 0, kIconPaper);
+        ip.Box(1.5, 8, 22.5, 17.5, 2, kIconMetal);
+        ip.Part([](Pt p) { return DiscDist(p, 18.8, 11, 1.2); }, kIconGold);
+        ip.Box(5.5, 13.5, 18.5, 22.5, 0, kIconPaper);
+        ip.Stroke({8, 17}, {16, 17});
+        ip.Stroke({8, 19.8}, {16, 19.8});
+        break;
+    case MenuResIcon::Camera:
+        ip.Box(7.5, 3.5, 14.5, 8, 1, kIconMetal);
+        ip.Box(1.5, 6.5, 22.5, 20.5, 2.5, kIconMetal);
+        ip.Part([](Pt p) { return DiscDist(p, 12, 13.5, 5.2); }, kIconShade);
+        ip.Part([](Pt p) { return DiscDist(p, 12, 13.5, 3.2); }, kIconBlue);
+        ip.Cover([](Pt p) { return DiscDist(p, 10.8, 12.3, 0.9); }, 0.0, kIconPaper);
+        ip.Box(17.5, 8.5, 20.5, 10.5, 0.5, kIconGold);
+        break;
+    case MenuResIcon::Scissors: {
+        // Blades crossing at the pivot, the ring handles below.
+        ip.Part([](Pt p) { return SegmentDist(p, {8.5, 16}, {16.5, 1.5}, 2.6); }, kIconPaper);
+        ip.Part([](Pt p) { return SegmentDist(p, {15.5, 16}, {7.5, 1.5}, 2.6); }, kIconPaper);
+        auto ring = [](double cx) {
+            return [cx](Pt p) { return std::fabs(DiscDist(p, cx, 18.5, 2.9)) - 1.1; };
+        };
+        ip.Part(ring(6.5), kIconRed);
+        ip.Part(ring(17.5), kIconRed);
+        ip.Cover([](Pt p) { return DiscDist(p, 12, 10.6, 1.0); }, 0.0, kIconInk);
+        break;
+    }
+    case MenuResIcon::CopyPages:
+        DrawSheet(ip, 2.5, 1.5, 14.5, 16.5, kIconShade, false);
+        DrawSheet(ip, 9.5, 7.5, 21.5, 22.5, kIconPaper, true);
+        break;
+    case MenuResIcon::Clipboard:
+        ip.Box(3.5, 3.5, 20.5, 22.5, 1.5, kIconGoldDark);
+        ip.Box(6.5, 7.5, 17.5, 20.5, 0, kIconPaper);
+        ip.Stroke({9, 11.5}, {15, 11.5});
+        ip.Stroke({9, 14.5}, {15, 14.5});
+        ip.Stroke({9, 17.5}, {13, 17.5});
+        ip.Box(8, 1.5, 16, 6, 1.2, kIconMetal);
+        break;
+    case MenuResIcon::Delete:
+        ip.Part(
+            [](Pt p) {
+                return std::min(SegmentDist(p, {5, 5}, {19, 19}, 4.2), SegmentDist(p, {19, 5}, {5, 19}, 4.2));
+            },
+            kIconRed);
+        break;
+    case MenuResIcon::Undo:
+    case MenuResIcon::Redo:
+        DrawTurnArrow(ip);
+        break;
+    case MenuResIcon::TextT:
+        ip.Poly({{3.5, 2.5},
+                 {20.5, 2.5},
+                 {20.5, 8.5},
+                 {18.5, 8.5},
+                 {17, 6.5},
+                 {14, 6.5},
+                 {14, 18.5},
+                 {16.5, 19},
+                 {16.5, 21.5},
+                 {7.5, 21.5},
+                 {7.5, 19},
+                 {10, 18.5},
+                 {10, 6.5},
+                 {7, 6.5},
+                 {5.5, 8.5},
+                 {3.5, 8.5}},
+                kIconPaper);
+        break;
+    case MenuResIcon::Redraw: {
+        // Round the circle clockwise, the head where it began.
+        const double cx = 12, cy = 12.5, r = 7.5, w = 3.2;
+        const std::vector<Pt> head = ArcArrowHead(cx, cy, r, 300, 1, 4.6);
+        ip.Part([&](Pt p) { return std::min(ArcDist(p, cx, cy, r, w, 10, 300), PolygonDist(p, head)); },
+                kIconGold);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool IsPictogram(MenuResIcon icon) {
+    return icon == MenuResIcon::Delete || icon >= MenuResIcon::NewPage;
 }
 
 // ---- Looks -----------------------------------------------------------------------------------
@@ -253,10 +491,12 @@ void DrawButton(Canvas &cv, const MenuResEntry &e, char variant) {
     }
     const int d = variant == 'S' ? 1 : 0;
     const Rgb ink = variant == 'S' ? Rgb{255, 236, 150} : kWhite;
-    if (e.icon != MenuResIcon::None)
+    if (IsPictogram(e.icon))
+        DrawPictogram(cv, e.icon, d, d);
+    else if (e.icon != MenuResIcon::None)
         DrawIcon(cv, e.icon, ink, e.colour, d, d);
     else
-        DrawCentredCaption(cv, MenuResCaption(e), ink, kInk, d, d);
+        DrawCentredCaption(cv, MenuResCaption(e), ink, kInk, d, d, MenuResButtonCaptionScale(e));
 }
 
 void DrawCaptionPicture(Canvas &cv, const MenuResEntry &e) {

@@ -22,7 +22,36 @@ enum class MenuResLook {
     Stamp,       // the empty page stamp of the page strip
 };
 
-enum class MenuResIcon { None, Play, Stop, Delete, First, Prev, Next, Last, Plus, Minus, Up, Down, Pin, Swatch };
+enum class MenuResIcon {
+    None,
+    Play,
+    Stop,
+    Delete,
+    First,
+    Prev,
+    Next,
+    Last,
+    Plus,
+    Minus,
+    Up,
+    Down,
+    Pin,
+    Swatch,
+    // Pictograms of the command toolbar, drawn in one style: the same ink outline, palette
+    // and size.
+    NewPage,
+    OpenFolder,
+    SaveDisk,
+    Printer,
+    Camera,
+    Scissors,
+    CopyPages,
+    Clipboard,
+    Undo,
+    Redo,
+    TextT,
+    Redraw,
+};
 
 struct MenuResEntry {
     const char *folder;    // "" for the MENURES folder itself
@@ -34,6 +63,7 @@ struct MenuResEntry {
     const char *caption; // nullptr: the stem
     MenuResIcon icon;
     unsigned colour; // 0xRRGGBB accent (button face tint, swatch colour, caption colour)
+    int captionScale = 0; // buttons: 0 the largest scale that fits, else this scale
 };
 
 namespace menures {
@@ -45,6 +75,11 @@ constexpr unsigned kFace = 0x5A6E8C;
 constexpr MenuResEntry B(const char *f, const char *s, int w, int h, const char *c = nullptr,
                          MenuResIcon i = kNoIcon, unsigned colour = kFace) {
     return {f, s, ".BMP", w, h, MenuResLook::Button, c, i, colour};
+}
+// A button whose caption keeps the scale of the other buttons of its bar.
+constexpr MenuResEntry Sized(MenuResEntry e, int scale) {
+    e.captionScale = scale;
+    return e;
 }
 // Caption label at its own size.
 constexpr MenuResEntry L(const char *f, const char *s, const char *c = nullptr) {
@@ -413,11 +448,12 @@ inline const MenuResEntry kMenuResTable[] = {
     L("OBJLIST", "SELECTED", "SELECTED"),
 
     // ---- OBJTAB: object tabs of the task bar ----
-    B("OBJTAB", "TEXT", 35, 28, "T"),
-    B("OBJTAB", "SHAPE", 35, 28, "SHP"),
-    B("OBJTAB", "IMAGE", 35, 28, "IMG"),
-    B("OBJTAB", "BKGR", 35, 28, "BKG"),
-    B("OBJTAB", "VIDEO", 35, 28, "VID"),
+    // The task bar's captions are all of one size, the tabs' below and these.
+    Sized(B("OBJTAB", "TEXT", 35, 28, "TEXT"), 1),
+    Sized(B("OBJTAB", "SHAPE", 35, 28, "SHAPE"), 1),
+    Sized(B("OBJTAB", "IMAGE", 35, 28, "IMAGE"), 1),
+    Sized(B("OBJTAB", "BKGR", 35, 28, "BKGND"), 1),
+    Sized(B("OBJTAB", "VIDEO", 35, 28, "VIDEO"), 1),
 
     // ---- ONAIR: on-air panel ----
     B("ONAIR", "CURRENT", 120, 30, "CURRENT"),
@@ -493,19 +529,19 @@ inline const MenuResEntry kMenuResTable[] = {
     L("PRINT", "PAPERSIZEINCH", "PAPER (INCH)"),
 
     // ---- PROG: command toolbar ----
-    B("PROG", "NEWO", 28, 28, "NEW"),
-    B("PROG", "LOAD", 28, 28, "OPN"),
-    B("PROG", "SAVE", 28, 28, "SAV"),
-    B("PROG", "PRNT", 28, 28, "PRN"),
-    B("PROG", "CAMERA", 28, 28, "CAM"),
-    B("PROG", "CUTO", 28, 28, "CUT"),
-    B("PROG", "COPY", 28, 28, "CPY"),
-    B("PROG", "PAST", 28, 28, "PST"),
+    B("PROG", "NEWO", 28, 28, nullptr, NewPage),
+    B("PROG", "LOAD", 28, 28, nullptr, OpenFolder),
+    B("PROG", "SAVE", 28, 28, nullptr, SaveDisk),
+    B("PROG", "PRNT", 28, 28, nullptr, Printer),
+    B("PROG", "CAMERA", 28, 28, nullptr, Camera),
+    B("PROG", "CUTO", 28, 28, nullptr, Scissors),
+    B("PROG", "COPY", 28, 28, nullptr, CopyPages),
+    B("PROG", "PAST", 28, 28, nullptr, Clipboard),
     B("PROG", "DELE", 28, 28, nullptr, Delete),
-    B("PROG", "UNDO", 28, 28, nullptr, Prev),
-    B("PROG", "REDO", 28, 28, nullptr, Next),
-    B("PROG", "TEXT", 28, 28, "T"),
-    B("PROG", "REDRAW", 28, 28, "RD"),
+    B("PROG", "UNDO", 28, 28, nullptr, Undo),
+    B("PROG", "REDO", 28, 28, nullptr, Redo),
+    B("PROG", "TEXT", 28, 28, nullptr, TextT),
+    B("PROG", "REDRAW", 28, 28, nullptr, Redraw),
 
     // ---- Page: page strip (mixed-case names) ----
     {"Page", "Fist", ".Bmp", 38, 30, Button, nullptr, First, kFace},
@@ -537,11 +573,12 @@ inline const MenuResEntry kMenuResTable[] = {
     P("SHAP", "BACK", 56, 56, Checker),
 
     // ---- TASK: task bar ----
-    B("TASK", "PAGE", 85, 26, "PAGE"),
-    B("TASK", "TEMP", 85, 26, "TEMPLATE"),
-    B("TASK", "ANIM", 85, 26, "ANIMATION"),
-    B("TASK", "EFFE", 85, 26, "EFFECT"),
-    B("TASK", "ONAI", 85, 26, "ON AIR"),
+    // One caption size on the whole task bar: the size the longest tab caption fits.
+    Sized(B("TASK", "PAGE", 85, 26, "PAGE"), 1),
+    Sized(B("TASK", "TEMP", 85, 26, "TEMPLATE"), 1),
+    Sized(B("TASK", "ANIM", 85, 26, "ANIMATION"), 1),
+    Sized(B("TASK", "EFFE", 85, 26, "EFFECT"), 1),
+    Sized(B("TASK", "ONAI", 85, 26, "ON AIR"), 1),
 
     // ---- TXTR: texture panel and trim popups ----
     L("TXTR", "TRIM1", "1"),
@@ -588,6 +625,15 @@ inline const char *MenuResCaption(const MenuResEntry &e) {
 inline int MenuResCaptionWidth(const char *text, int scale) {
     const int n = static_cast<int>(std::strlen(text));
     return n ? (n * kMenuResGlyphAdvance - 1) * scale : 0;
+}
+
+// The scale a button draws its caption at: its own, or the largest (1 or 2) that leaves a
+// margin of five on each side.
+inline int MenuResButtonCaptionScale(const MenuResEntry &e) {
+    if (e.captionScale > 0)
+        return e.captionScale;
+    const char *text = MenuResCaption(e);
+    return MenuResCaptionWidth(text, 2) <= e.width - 10 && kMenuResGlyphHeight * 2 <= e.height - 10 ? 2 : 1;
 }
 
 // The picture's size: a label or title is its caption with a margin of three (one line

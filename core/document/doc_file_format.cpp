@@ -783,6 +783,7 @@ int ReadCharChain(HGLOBAL *target, int fd) {
 // ==== Object chains ===========================================================================================
 int WriteObjectChain(HGLOBAL head, int fd) {
     std::vector<HGLOBAL> chain = ChainHandles(head);
+    const std::unordered_map<HGLOBAL, uint32_t> positions = ChainPositions(chain);
     // The tail first: the reader pushes each object at the head.
     for (size_t i = chain.size(); i-- > 0;) {
         ObjectRecord live;
@@ -795,14 +796,8 @@ int WriteObjectChain(HGLOBAL head, int fd) {
         ObjectRecord bytes = live;
         NormaliseEffectSet(&bytes.effects);
         NormaliseLinkRecord(&bytes.link);
-        uint32_t position = 0;
-        for (size_t k = 0; k < chain.size() && live.link.down.block; k++) {
-            if (chain[k] == live.link.down.block) {
-                position = static_cast<uint32_t>(k + 1);
-                break;
-            }
-        }
-        bytes.link.down.block = position;
+        const auto followed = live.link.down.block ? positions.find(live.link.down.block) : positions.end();
+        bytes.link.down.block = followed != positions.end() ? followed->second : 0;
         bytes.next = i != 0 ? kMarker : 0;
         const bool text = live.kind == ObjectText && CharReadable(live.firstChar);
         bytes.firstChar = text ? kMarker : 0;
@@ -1104,6 +1099,10 @@ int ReadDocumentFile(HWND owner, int fd) {
         BulkTransferFlag = 0;
         if (progress)
             ClosePageProgressBar();
+        // The count leaves out a fresh blank last page, so a document that ends in blank pages
+        // gets one more behind them: it shows as many pages as were saved.
+        if (ok && n > 0 && GetPageCount() < static_cast<int>(n))
+            InsertBlankPage(&PageStore, static_cast<int>(n));
 
         const int count = GetPageCount();
         int current = DocumentSettings.currentPage;

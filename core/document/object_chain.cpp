@@ -1,4 +1,5 @@
 // Object chains: objects linked through ObjectRecord::next, head first (the head is drawn last).
+#include <unordered_map>
 #include <vector>
 
 #include "core/document/locked_block.h"
@@ -55,22 +56,27 @@ HGLOBAL GetObjectByChainNumber(HGLOBAL head, int n) {
     return h;
 }
 
+std::unordered_map<HGLOBAL, uint32_t> ChainPositions(const std::vector<HGLOBAL> &chain) {
+    std::unordered_map<HGLOBAL, uint32_t> positions;
+    positions.reserve(chain.size());
+    for (size_t k = chain.size(); k-- > 0;)
+        positions[chain[k]] = static_cast<uint32_t>(k + 1); // the first place wins
+    return positions;
+}
+
 void ConvertFollowedObjectRefs(HGLOBAL head, int mode) {
     std::vector<HGLOBAL> chain = ChainHandles(head);
+    std::unordered_map<HGLOBAL, uint32_t> positions;
+    if (mode == 1)
+        positions = ChainPositions(chain);
     for (size_t i = 0; i < chain.size(); i++) {
         LockedBlock<ObjectRecord> o(chain[i]);
         uint32_t &followed = o->link.down.block;
         if (!followed)
             continue;
         if (mode == 1) {
-            uint32_t pos = 0;
-            for (size_t k = 0; k < chain.size(); k++) {
-                if (chain[k] == followed) {
-                    pos = static_cast<uint32_t>(k + 1);
-                    break;
-                }
-            }
-            followed = pos;
+            const auto at = positions.find(followed);
+            followed = at != positions.end() ? at->second : 0;
         } else {
             // An object that follows itself is converted as well: left as a position, the next
             // save would find no such handle and write 0.
@@ -115,20 +121,14 @@ int DuplicateObjectChain(HGLOBAL *target, const HGLOBAL *source) {
 
 void RemapFollowedObjects(HGLOBAL newChain, HGLOBAL oldChain) {
     std::vector<HGLOBAL> fresh = ChainHandles(newChain);
-    std::vector<HGLOBAL> old = ChainHandles(oldChain);
+    const std::unordered_map<HGLOBAL, uint32_t> old = ChainPositions(ChainHandles(oldChain));
     for (HGLOBAL h : fresh) {
         LockedBlock<ObjectRecord> o(h);
         uint32_t &followed = o->link.down.block;
         if (followed <= kMaxChainPositionValue)
             continue; // a chain position, or none
-        HGLOBAL mapped = 0;
-        for (size_t k = 0; k < old.size(); k++) {
-            if (old[k] == followed) {
-                mapped = k < fresh.size() ? fresh[k] : 0;
-                break;
-            }
-        }
-        followed = mapped;
+        const auto at = old.find(followed);
+        followed = at != old.end() && at->second <= fresh.size() ? fresh[at->second - 1] : 0;
     }
 }
 

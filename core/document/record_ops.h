@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/document/records.h"
@@ -99,6 +100,9 @@ void GetObjectRect(const ObjectRecord *object, RECT *out);
 int CountObjectChain(HGLOBAL head);
 // The handles of a chain in order. A broken link ends the walk.
 std::vector<HGLOBAL> ChainHandles(HGLOBAL head);
+// Each handle of a chain with its 1-based position, so a followed object's place is found in
+// one step (a handle listed twice keeps its first place).
+std::unordered_map<HGLOBAL, uint32_t> ChainPositions(const std::vector<HGLOBAL> &chain);
 int GetChainNumberOfObject(HGLOBAL head, HGLOBAL object);
 HGLOBAL GetObjectByChainNumber(HGLOBAL head, int n);
 // Mode 1: followed-object handles become 1-based chain positions; any other mode: positions

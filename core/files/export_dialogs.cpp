@@ -90,11 +90,22 @@ int EnsureFolder(const char *folder) {
     return FolderExists(folder);
 }
 
+// Runs an output command in folder, made when it is missing. A folder made here that the
+// command left empty goes again, so a command that wrote nothing leaves nothing behind.
+template <class Command> void RunInFolder(const char *folder, Command command) {
+    const bool existed = folder[0] && FolderExists(folder);
+    if (!EnsureFolder(folder))
+        return;
+    command();
+    if (!existed)
+        RemoveDirectoryA(folder); // refused while the folder holds anything
+}
+
 // The Select button: the folder browser, its folder into the dialog's field.
 void BrowseIntoField(HWND dialog, int fieldId) {
     char folder[256] = {};
     if (BrowseForFolderAndCreate(dialog, folder, MessageEntry(235)))
-        SetDlgItemTextA(dialog, fieldId, folder);
+        SetDlgItemTextA(dialog, fieldId, PathForDisplay(folder).c_str());
 }
 
 void EnablePositionRadios(HWND dialog, BOOL enable) {
@@ -174,7 +185,7 @@ INT_PTR HtmlExportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SetDlgItemTextA(dialog, IDC_HTML_FILE_NAME, "Page");
         char folder[300] = {};
         std::snprintf(folder, sizeof folder, "%s\\Html", GetProgramFolder());
-        SetDlgItemTextA(dialog, IDC_HTML_FOLDER, folder);
+        SetDlgItemTextA(dialog, IDC_HTML_FOLDER, PathForDisplay(folder).c_str());
         CheckDlgButton(dialog, IDC_HTML_TEXT_TO_IMAGE, BST_CHECKED);
         CheckDlgButton(dialog, IDC_HTML_CREATE_BUTTON, BST_CHECKED);
         CheckRadioButton(dialog, IDC_HTML_TOP_LEFT, IDC_HTML_BOTTOM_RIGHT, IDC_HTML_TOP_LEFT);
@@ -212,7 +223,7 @@ INT_PTR CollectResourcesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     switch (message) {
     case WM_INITDIALOG:
         CentreExportDialog(dialog);
-        SetDlgItemTextA(dialog, IDC_COLLECT_FOLDER, "C:\\Tavirex");
+        SetDlgItemTextA(dialog, IDC_COLLECT_FOLDER, PathForDisplay("C:\\Tavirex").c_str());
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -240,16 +251,13 @@ void ShowHtmlExportDialog() {
     if (DialogBoxParamA(ProgramInstance, "#38", EditCanvasWindow, HtmlExportDialogProc, 0) != IDOK)
         return;
     const HtmlChoice &c = HtmlExportSettings;
-    if (!EnsureFolder(c.folder))
-        return;
-    ExportHtmlPages(c.mode, c.from, c.to, c.folder, c.baseName, c.options, c.position);
+    RunInFolder(c.folder,
+                [&] { ExportHtmlPages(c.mode, c.from, c.to, c.folder, c.baseName, c.options, c.position); });
 }
 
 void ShowCollectResourcesDialog() {
     RegisterExportDialogs();
     if (DialogBoxParamA(ProgramInstance, "#46", EditCanvasWindow, CollectResourcesDialogProc, 0) != IDOK)
         return;
-    if (!EnsureFolder(CollectDestinationFolder))
-        return;
-    CollectEditResources(CollectDestinationFolder);
+    RunInFolder(CollectDestinationFolder, [] { CollectEditResources(CollectDestinationFolder); });
 }

@@ -39,6 +39,9 @@ char PlayListIndexPath[256] = {};
 
 namespace {
 
+// The box of a save that has no pages to write.
+constexpr int kNoPagesToSaveEntry = 247;
+
 // Set once a document was created, opened or saved under a name in this run; until then an
 // opening of DEFAULT.EDT without a dialog is the start-up opening.
 int g_documentTaken = 0;
@@ -124,21 +127,27 @@ void FollowDocumentPath() {
         DrawOnAirDumpFileName(onAir, 10, 201);
 }
 
+// A document without pages has nothing to write: the box says so, and no file is made or
+// removed, so the name the title shows stays the name of a file that is there. true when
+// the document has pages.
+bool HasPagesToSave(HWND owner) {
+    CommitEditedPage(CurrentPageNumber);
+    if (GetPageCount() > 0)
+        return true;
+    ShowMessageEntry(owner, kNoPagesToSaveEntry, 8, MB_OK);
+    return false;
+}
+
 // Writes the open document to path through a new file beside it (step 6 of Save As).
-// 1 when the document is on disk under path (or the page-less document's file deleted).
+// 1 when the document is on disk under path.
 int WriteDocumentTo(HWND owner, const char *path) {
-    if (GetPageCount() <= 0) {
-        if (PathExists(path))
-            DeleteFileA(path);
-        return 1;
-    }
     const std::string fresh = std::string(path) + ".NEW";
     int fd = -1;
     // A read-only file stays as it is, as it would when written in place.
     if (!PathExists(path) || _access(path, 2) == 0)
         fd = _open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
-        MessageBoxA(owner, path, MessageEntry(26), MB_OK);
+        MessageBoxA(owner, PathForDisplay(path).c_str(), MessageEntry(26), MB_OK);
         return 0;
     }
     if (g_saveHook)
@@ -155,7 +164,7 @@ int WriteDocumentTo(HWND owner, const char *path) {
     if (!ok) {
         DeleteFileA(fresh.c_str());
         DocumentModified = 1;
-        MessageBoxA(owner, path, MessageEntry(26), MB_OK);
+        MessageBoxA(owner, PathForDisplay(path).c_str(), MessageEntry(26), MB_OK);
         return 0;
     }
     if (!AnimationMode)
@@ -191,6 +200,13 @@ int ChooseAndOpenDocument(HWND owner, int mode, bool forInsert, char chosen[256]
         else
             std::snprintf(name, sizeof name, "%s\\*.%s", GetDocumentEditFolder(), DocumentExtension());
         const bool picked = RunDocumentFileDialog(owner, false, 20, name);
+        // A chosen file that is no document of this program is named in a box; a document of
+        // the other kind (.EDA for .EDT) is only not taken.
+        if (picked && PathExists(name) && !IsDocumentFile(name)) {
+            char text[512];
+            FormatMessageEntryText(19, PathForDisplay(name).c_str(), text, sizeof text);
+            MessageBoxA(owner, text, MessageEntry(18), MB_OK);
+        }
         if (!picked || !IsDocumentFileWithExtension(name, DocumentExtension()) ||
             (!forInsert && SameDocumentPath(name, DocumentPath))) {
             StartRefocusTimer();
@@ -223,7 +239,7 @@ int ChooseAndOpenDocument(HWND owner, int mode, bool forInsert, char chosen[256]
     StartRefocusTimer();
     const int fd = _open(chosen, O_RDONLY | O_BINARY);
     if (fd < 0) {
-        MessageBoxA(owner, chosen, MessageEntry(3), MB_OK);
+        MessageBoxA(owner, PathForDisplay(chosen).c_str(), MessageEntry(3), MB_OK);
         return -1;
     }
     return fd;
@@ -330,7 +346,7 @@ int SaveDocument(HWND owner, const char *path) {
     char target[256];
     Copy256(target, path);
     BlockCanvasInput();
-    if (!WriteDocumentTo(owner, target)) {
+    if (!HasPagesToSave(owner) || !WriteDocumentTo(owner, target)) {
         StartRefocusTimer();
         return 0;
     }
@@ -342,6 +358,12 @@ int SaveDocument(HWND owner, const char *path) {
 
 int SaveDocumentAs(HWND owner) {
     BlockCanvasInput();
+    if (!HasPagesToSave(owner)) {
+        if (ExitAfterSave)
+            CloseProgram();
+        StartRefocusTimer();
+        return 0;
+    }
     char name[256] = {};
     if (DocumentPath[0])
         std::snprintf(name, sizeof name, "%s", DocumentPath);
@@ -356,7 +378,7 @@ int SaveDocumentAs(HWND owner) {
         return 0;
     }
     if (PathExists(name)) {
-        if (MessageBoxA(owner, MessageEntry(24), name, MB_OKCANCEL) != IDOK) {
+        if (MessageBoxA(owner, MessageEntry(24), PathForDisplay(name).c_str(), MB_OKCANCEL) != IDOK) {
             if (ExitAfterSave)
                 CloseProgram();
             StartRefocusTimer();
@@ -372,7 +394,7 @@ int SaveDocumentAs(HWND owner) {
             kept = CopyFileA(name, backup, FALSE) != 0;
         }
         if (!kept) {
-            MessageBoxA(owner, backup, MessageEntry(26), MB_OK);
+            MessageBoxA(owner, PathForDisplay(backup).c_str(), MessageEntry(26), MB_OK);
             if (ExitAfterSave)
                 CloseProgram();
             StartRefocusTimer();
@@ -480,7 +502,7 @@ int OpenDocumentFile(HWND owner, const char *path, int replace) {
     const int fd = _open(target, O_RDONLY | O_BINARY);
     if (fd < 0) {
         BlockCanvasInput();
-        MessageBoxA(owner, target, MessageEntry(3), MB_OK);
+        MessageBoxA(owner, PathForDisplay(target).c_str(), MessageEntry(3), MB_OK);
         StartRefocusTimer();
         return 0;
     }
@@ -553,8 +575,7 @@ void FileSaveCommand() {
         return;
     }
     if (IsUntitledDocument()) {
-        if (GetPageCount() >= 1)
-            FileSaveAsCommand();
+        FileSaveAsCommand();
         return;
     }
     SaveDocument(CanvasOwner(), DocumentPath);
@@ -608,14 +629,7 @@ int OpenPlayDumpFiles(const char *path, DocFileHeader *header) {
     FILE *index = dump ? FileOpen(indexPath, "rb") : nullptr;
     // The header replaces the caller's record only when the dump is usable.
     DocFileHeader read{};
-    bool ok = dump && index && ReadPlayDumpHeader(dump, &read) != 0 && (read.flags == 1 || read.flags == 17) &&
-              read.pageCount > 0;
-    if (ok && !(read.versionMajor == 1 && read.versionMinor == 0)) {
-        char line[64];
-        std::snprintf(line, sizeof line, "DMP file version different : %d.%d", read.versionMajor, read.versionMinor);
-        AppendErrorLog(line);
-        ok = false;
-    }
+    const bool ok = dump && index && ReadPlayDumpHeader(dump, &read) != 0 && AcceptPlayDumpHeader(&read);
     if (!ok) {
         if (dump)
             std::fclose(dump);
@@ -629,11 +643,25 @@ int OpenPlayDumpFiles(const char *path, DocFileHeader *header) {
     return 1;
 }
 
-void StartPlayFromDump() {
+int AcceptPlayDumpHeader(const DocFileHeader *header) {
+    if (!header || !(header->flags == 1 || header->flags == 17) || header->pageCount == 0)
+        return 0;
+    if (!(header->versionMajor == 1 && header->versionMinor == 0)) {
+        char line[64];
+        std::snprintf(line, sizeof line, "DMP file version different : %d.%d", header->versionMajor,
+                      header->versionMinor);
+        AppendErrorLog(line);
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// The play panel's range against the pages of the index head just read (count pages from
+// first): the play display, or the box naming the pages the dump holds.
+void PlayRangeInDump(int count, int first) {
     if (PlayRangeFrom > PlayRangeTo)
-        return;
-    int count = 0, first = 0;
-    if (!ReadPlayIndexHeader(&count, &first, &DocumentPlaySettings))
         return;
     if (PlayRangeFrom >= first && PlayRangeTo < first + count) {
         OpenPlayDisplay(MainWindow);
@@ -645,6 +673,17 @@ void StartPlayFromDump() {
     BlockCanvasInput();
     MessageBoxA(CanvasOwner(), text, MessageEntry(193), MB_OK);
     StartRefocusTimer();
+}
+
+} // namespace
+
+void StartPlayFromDump() {
+    if (PlayRangeFrom > PlayRangeTo)
+        return;
+    int count = 0, first = 0;
+    if (!ReadPlayIndexHeader(&count, &first, &DocumentPlaySettings))
+        return;
+    PlayRangeInDump(count, first);
 }
 
 void PlayDocumentDump() {
@@ -659,7 +698,16 @@ void PlayDocumentDump() {
     }
     AnimationPlayFlag = (PlayResolutionSettings.flags & kDocFlagAnimation) ? 1 : 0;
     PlayFromListFlag = 0;
-    StartPlayFromDump();
+    // The head was read just now: the range is checked against it, not read again.
+    PlayRangeInDump(count, first);
+}
+
+void PlayListEntryDumpPath(char *out) {
+    if (!PlayListPath[0]) {
+        out[0] = 0;
+        return;
+    }
+    PlayFilePath(out, GetDocumentEditFolder(), PlayListPath, "DMP");
 }
 
 void PlayListEntryDump() {
@@ -670,11 +718,11 @@ void PlayListEntryDump() {
         return;
     }
     char dump[256];
-    PlayFilePath(dump, GetDocumentEditFolder(), PlayListPath, "DMP");
+    PlayListEntryDumpPath(dump);
     FILE *probe = FileOpen(dump, "rb");
     if (!probe) {
         BlockCanvasInput();
-        MessageBoxA(CanvasOwner(), MessageEntry(109), dump, MB_OK);
+        MessageBoxA(CanvasOwner(), MessageEntry(109), PathForDisplay(dump).c_str(), MB_OK);
         StartRefocusTimer();
         return;
     }

@@ -29,13 +29,12 @@ int IsDocumentModified();
 int IsUntitledDocument();
 
 // Writes the open document to path (an empty path does nothing). The document goes to a
-// new file beside the old one, which it replaces only once every byte is written; a
-// document without pages deletes the file instead. 1 when written (or deleted); 0 when
-// it could not be (a message box said so, the old file is as it was and the document stays
-// marked modified).
+// new file beside the old one, which it replaces only once every byte is written. 1 when
+// written; 0 when it could not be, or when the document has no pages (a message box said
+// so, the old file is as it was and the document stays marked modified).
 int SaveDocument(HWND owner, const char *path);
 // Save As: asks for a name, keeps an existing file of that name as .BAK and writes there.
-// 1 when written.
+// 1 when written; a document without pages is refused with a box before the name is asked.
 int SaveDocumentAs(HWND owner);
 void NewDocument();
 // Opens a document by path without a dialog: replace 1 replaces the open document, 0
@@ -54,9 +53,18 @@ void SetMultiPlayDumpNames();
 // before the path's first dot and that dot (the whole file name when there is no dot).
 void PlayFileBaseName(const char *path, char *out, size_t outSize);
 
+// The dump the play list plays: the list's base name with DMP in the edit folder; empty
+// without a play list. out holds 256 bytes.
+void PlayListEntryDumpPath(char *out);
+// 1 when a dump header (as ReadPlayDumpHeader read it) can be played: flags 1 or 17, pages
+// and version 1.0. Another version also adds "DMP file version different : %d.%d" to the
+// error log.
+int AcceptPlayDumpHeader(const DocFileHeader *header);
 // Opens a playback dump and its index (the same path with DMI) for reading and checks the
 // dump's header into *header; 1 when usable, else 0 with both closed.
 int OpenPlayDumpFiles(const char *path, DocFileHeader *header);
+// Reads the open index's head and plays the play panel's range when the dump holds it, else
+// the box naming the pages it holds.
 void StartPlayFromDump();
 
 // Test hooks.

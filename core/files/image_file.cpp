@@ -38,14 +38,6 @@ namespace {
 
 constexpr uint32_t kHdcBitsPerPixel = 32;
 
-int FileExists(const char *path) {
-    FILE *file = FileOpen(path, "rb");
-    if (!file)
-        return 0;
-    std::fclose(file);
-    return 1;
-}
-
 // out = folder + "\" + name; 0 when either part is empty or the result does not fit.
 int JoinFolderAndName(char *out, const char *folder, const char *name) {
     if (!folder[0] || !name[0])
@@ -160,13 +152,13 @@ int LoadImageFile(HWND, char *path, ImageRecord *record, int lookupOrder) {
     }
     char found[kPathBufferSize] = "";
     int place = -1;
-    if (std::strlen(path) < kPathBufferSize && FileExists(path)) {
+    if (std::strlen(path) < kPathBufferSize && FileReadable(path)) {
         std::strcpy(found, path);
         place = 0;
     }
     for (int i = 0; i < 3 && place < 0; ++i) {
         char candidate[kPathBufferSize];
-        if (JoinFolderAndName(candidate, folders[i], name) && FileExists(candidate)) {
+        if (JoinFolderAndName(candidate, folders[i], name) && FileReadable(candidate)) {
             std::strcpy(found, candidate);
             place = i + 1;
         }
@@ -184,9 +176,8 @@ int LoadImageFile(HWND, char *path, ImageRecord *record, int lookupOrder) {
     GetFileExtension(found, extension);
     if (std::strcmp(extension, "HDC") == 0)
         return ReadHdcFile(found, record);
-    if (L_FileInfo(found, &record->info, 1) != KIT_SUCCESS ||
-        L_LoadFile(found, &record->bitmap, record->info.bitsPerPixel, KIT_ORDER_BGR, 3, nullptr, nullptr) !=
-            KIT_SUCCESS) {
+    // One reading of the file gives both the information and the picture.
+    if (L_LoadFileWithInfo(found, &record->bitmap, &record->info, KIT_ORDER_BGR) != KIT_SUCCESS) {
         FreeImageRecord(record);
         return 0;
     }
@@ -344,7 +335,7 @@ bool CaptureRect(HDC dc, const RECT *rect, KitBitmap *bitmap) {
 int SaveWithKit(const char *path, const KitBitmap *bitmap) {
     if (L_SaveBitmap(path, bitmap, ImageFormatFromExtension(path), bitmap->bitsPerPixel, ImageSaveQuality) !=
         KIT_SUCCESS) {
-        ShowSaveFailure(path);
+        ShowSaveFailure(PathForDisplay(path).c_str());
         return 0;
     }
     return 1;
@@ -384,13 +375,13 @@ int SaveDcImageFile(HDC dc, char *path, const RECT *rect) {
         return copied == KIT_SUCCESS ? 1 : 0;
     }
     if (!ApplyImageFileFormatExtension(path)) {
-        ShowSaveFailure(path);
+        ShowSaveFailure(PathForDisplay(path).c_str());
         return 0;
     }
     if (ImageFileFormat == ImageFormatHdc) {
         if (WriteHdcFromDc(dc, path, rect))
             return 1;
-        ShowSaveFailure(path);
+        ShowSaveFailure(PathForDisplay(path).c_str());
         return 0;
     }
     if (!CaptureRect(dc, rect, &bitmap))
@@ -404,7 +395,7 @@ int SaveBitmapImageFile(char *path, const KitBitmap *bitmap) {
     if (!path || !bitmap)
         return 0;
     if (!ApplyImageFileFormatExtension(path)) {
-        ShowSaveFailure(path);
+        ShowSaveFailure(PathForDisplay(path).c_str());
         return 0;
     }
     HCURSOR previous = SetCursor(LoadCursorA(0, IDC_WAIT));
@@ -413,7 +404,7 @@ int SaveBitmapImageFile(char *path, const KitBitmap *bitmap) {
     if (ImageFileFormat == ImageFormatHdc) {
         saved = WriteHdcFromBitmap(path, bitmap);
         if (!saved)
-            ShowSaveFailure(path);
+            ShowSaveFailure(PathForDisplay(path).c_str());
     } else {
         saved = SaveWithKit(path, bitmap);
     }

@@ -12,18 +12,6 @@
 #include "platform/kernel/file.h"
 #include "render/picture_renderer.h"
 
-namespace {
-
-bool FileExists(const char *path) {
-    FILE *file = FileOpen(path, "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
-}
-
-} // namespace
-
 int DrawPageBackgroundPicture(HDC dc, PageRecord *page) {
     if (!page)
         return 0;
@@ -34,12 +22,12 @@ int DrawPageBackgroundPicture(HDC dc, PageRecord *page) {
     ImageRecord picture{};
     char path[kPathBufferSize];
     std::snprintf(path, sizeof path, "%.*s", static_cast<int>(sizeof page->background.path - 1), name);
-    if (!FileExists(path)) {
+    if (!FileReadable(path)) {
         char fileName[kPathBufferSize] = "";
         GetFileNamePart(fileName, name);
         const int n = std::snprintf(path, sizeof path, "%s\\%s", DocumentSettings.backgroundFolder, fileName);
         // A picture that is not there may come back (a drive put back in); it keeps its name.
-        if (n < 0 || static_cast<size_t>(n) >= sizeof path || !FileExists(path))
+        if (n < 0 || static_cast<size_t>(n) >= sizeof path || !FileReadable(path))
             return 0;
     }
     if (!LoadImageFile(0, path, &picture, ImageLookupBackground)) {

@@ -220,7 +220,8 @@ INT_PTR ConfirmPasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_INITDIALOG: {
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         CenterWindowOnParent(dialog);
-        SetDlgItemTextA(dialog, IDC_PASSWORD_TARGET_NAME, ShortenedForDisplay(PasswordTarget, 32).c_str());
+        SetDlgItemTextA(dialog, IDC_PASSWORD_TARGET_NAME,
+                        ShortenedForDisplay(PathForDisplay(PasswordTarget).c_str(), 32).c_str());
         HWND field = GetDlgItem(dialog, IDC_PASSWORD_CONFIRM_ENTRY);
         SendMessageA(field, EM_LIMITTEXT, kPasswordMaxChars, 0);
         SetFocus(field);
@@ -546,7 +547,7 @@ int RewriteFileHeaderOf(const char *path, const DocFileHeader *header) {
             std::fclose(out);
             DeleteFileA(fresh.c_str());
         }
-        MessageBoxA(owner, path, MessageEntry(246), MB_OK);
+        MessageBoxA(owner, PathForDisplay(path).c_str(), MessageEntry(246), MB_OK);
         return 0;
     }
     bool ok = std::fseek(in, static_cast<long>(sizeof(DocFileHeader)), SEEK_SET) == 0 &&
@@ -566,7 +567,7 @@ int RewriteFileHeaderOf(const char *path, const DocFileHeader *header) {
     ok = std::fclose(out) == 0 && ok;
     if (!ok || !MoveFileExA(fresh.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(fresh.c_str());
-        MessageBoxA(owner, path, MessageEntry(246), MB_OK);
+        MessageBoxA(owner, PathForDisplay(path).c_str(), MessageEntry(246), MB_OK);
         return 0;
     }
     return 1;

@@ -99,7 +99,8 @@ void AddBarTool(HWND tooltip, HWND bar, const ButtonEntry &row, UINT id, const c
     ti.cbSize = sizeof ti;
     ti.hwnd = bar;
     ti.uId = id;
-    ti.rect = RECT{row.x, row.y, row.x + row.width, row.y + row.height};
+    // The hit tests take a row's right and bottom edges too; so does its tool.
+    ti.rect = RECT{row.x, row.y, row.x + row.width + 1, row.y + row.height + 1};
     ti.hinst = ProgramInstance;
     ti.lpszText = const_cast<char *>(text);
     SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));

@@ -126,6 +126,11 @@ void OnLButtonDown(HWND window, int x, int y) {
         DrawProgButton(window, hit, 2);
 }
 
+// The TEXT button keeps its selected look while text mode is on.
+bool TakesHoverLook(int n) {
+    return n != kTextModeButton || !TextTypingOn;
+}
+
 // The look of the pressed button while held on it.
 void DrawPressedLook(HWND window) {
     if (ProgPressed == kTextModeButton)
@@ -153,6 +158,9 @@ void OnMouseMove(HWND window, WPARAM keys, LPARAM lParam, int x, int y) {
         } else if (hit == ProgPressed && ProgLeftPressed) {
             DrawPressedLook(window);
             ProgLeftPressed = 0;
+            // Back on the held button: leaving the bar again puts it back.
+            ProgHover = ProgPressed;
+            TakePanelHover(window);
         }
         return;
     }
@@ -166,18 +174,38 @@ void OnMouseMove(HWND window, WPARAM keys, LPARAM lParam, int x, int y) {
     const int hit = HitTestButtons(ProgButtonTable, x, y, kProgButtonCount, 1);
     if (DragPanel(window, &ProgDragAnchor, x, y))
         return;
-    auto takesPart = [](int n) { return n != kTextModeButton || !TextTypingOn; };
-    if (hit == ProgHover) {
-        for (int n = 1; n <= kProgButtonCount; n++)
-            if (n != hit && takesPart(n))
-                DrawProgButton(window, n, 0);
-    } else {
-        if (ProgHover && takesPart(ProgHover))
-            DrawProgButton(window, ProgHover, 0);
-        if (hit && takesPart(hit))
-            DrawProgButton(window, hit, 1);
-    }
+    if (hit == ProgHover)
+        return;
+    if (ProgHover && TakesHoverLook(ProgHover))
+        DrawProgButton(window, ProgHover, 0);
     ProgHover = hit;
+    if (!hit) {
+        ReleasePanelHover(window);
+        return;
+    }
+    // A button lit in another bar or panel goes out before this one lights.
+    TakePanelHover(window);
+    if (TakesHoverLook(hit))
+        DrawProgButton(window, hit, 1);
+}
+
+// The pointer has left the bar, or another window's button took the hover.
+void OnHoverEnd(HWND window) {
+    if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && ProgPressed && !ProgLeftPressed) {
+        // A button held down while the pointer goes away looks as when dragged off it.
+        if (ProgPressed == kTextModeButton)
+            DrawTextButtonState(window);
+        else
+            DrawProgButton(window, ProgPressed, 0);
+        ProgLeftPressed = 1;
+        if (ProgHover == ProgPressed)
+            ProgHover = 0;
+    }
+    if (ProgHover && TakesHoverLook(ProgHover))
+        DrawProgButton(window, ProgHover, 0);
+    ProgHover = 0;
+    ProgLastMouse = POINT{-1, -1};
+    EndTooltipHover(ProgTooltip);
 }
 
 void OnLButtonUp(HWND window, int x, int y) {
@@ -187,11 +215,16 @@ void OnLButtonUp(HWND window, int x, int y) {
         const int pressed = ProgPressed;
         ProgPressed = 0;
         ProgLeftPressed = 0;
+        if (ProgReleased) {
+            // The button under the pointer is the hovered one again.
+            ProgHover = ProgReleased;
+            TakePanelHover(window);
+        }
         if (ProgReleased && ProgReleased == pressed) {
             if (ProgReleased != kTextModeButton)
                 DrawProgButton(window, ProgReleased, 1);
             ProgToolbarCommand(window, ProgReleased);
-        } else if (ProgReleased && (ProgReleased != kTextModeButton || !TextTypingOn)) {
+        } else if (ProgReleased && TakesHoverLook(ProgReleased)) {
             DrawProgButton(window, ProgReleased, 1);
         }
     }
@@ -208,6 +241,7 @@ LRESULT CALLBACK ProgWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         CreateProgTooltips(window);
         return 0;
     case WM_DESTROY:
+        ReleasePanelHover(window);
         ClearUndoHistory();
         if (ProgTooltip)
             DestroyWindow(ProgTooltip);
@@ -236,8 +270,8 @@ LRESULT CALLBACK ProgWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             EndPlacementModes();
         return 0;
     }
-    case WM_KILLFOCUS:
-        ProgHover = 0;
+    case kPanelHoverEnd:
+        OnHoverEnd(window);
         return 0;
     case WM_SETCURSOR:
         SetCursor(LoadCursorA(0, IDC_ARROW));

@@ -438,6 +438,72 @@ int RelayToTooltip(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND
     return 0;
 }
 
+void EndTooltipHover(HWND tooltip) {
+    if (!tooltip)
+        return;
+    // Switching the control off and on hides the tip and forgets the tool it was in, so a
+    // return to that tool waits the initial delay again.
+    SendMessageA(tooltip, TTM_ACTIVATE, FALSE, 0);
+    SendMessageA(tooltip, TTM_ACTIVATE, TRUE, 0);
+}
+
+// ---- Hover ---------------------------------------------------------------------------------
+namespace {
+
+HWND HoverHolder = 0;
+
+void StopHoverWatch(HWND window) {
+    if (window && IsWindow(window))
+        KillTimer(window, kPanelHoverTimer);
+}
+
+// The layer sends no leave message, so the holder's timer looks where the pointer is.
+void CALLBACK HoverWatch(HWND window, UINT, UINT_PTR, DWORD) {
+    if (window != HoverHolder) {
+        StopHoverWatch(window);
+        return;
+    }
+    POINT p{};
+    GetCursorPos(&p);
+    if (!IsWindowVisible(window) || WindowFromPoint(p) != window)
+        EndPanelHover();
+}
+
+} // namespace
+
+void TakePanelHover(HWND window) {
+    if (!window)
+        return;
+    if (HoverHolder != window) {
+        EndPanelHover();
+        HoverHolder = window;
+    }
+    SetTimer(window, kPanelHoverTimer, kPanelHoverCheckMs, HoverWatch);
+}
+
+void ReleasePanelHover(HWND window) {
+    if (!window || HoverHolder != window)
+        return;
+    HoverHolder = 0;
+    StopHoverWatch(window);
+}
+
+void EndPanelHover() {
+    HWND holder = HoverHolder;
+    if (!holder)
+        return;
+    HoverHolder = 0;
+    StopHoverWatch(holder);
+    if (IsWindow(holder))
+        SendMessageA(holder, kPanelHoverEnd, 0, 0);
+}
+
+HWND PanelHoverWindow() {
+    if (HoverHolder && !IsWindow(HoverHolder))
+        HoverHolder = 0;
+    return HoverHolder;
+}
+
 // ---- Pending picking modes -----------------------------------------------------------------
 int IsPendingModeActive() {
     for (int i = 1; i <= kPendingModeCount; i++)

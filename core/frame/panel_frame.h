@@ -122,6 +122,27 @@ void ShowMainPanel(HWND panel);
 // Passes a mouse message to the panel's tooltip control, unless a pending mode is active
 // (then that value is returned and nothing is relayed).
 int RelayToTooltip(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND tooltip);
+// The pointer has left the tool it was in: the tip hides and waits for the next tool.
+void EndTooltipHover(HWND tooltip);
+
+// ---- Hover ---------------------------------------------------------------------------------
+// One button of the whole program at most is under the pointer's hover: the window whose
+// button it is holds the hover. A window takes it when the pointer comes over one of its
+// buttons; the window that held it before gets kPanelHoverEnd at once (so its lit button
+// goes out before the new one lights), and a watch timer sends kPanelHoverEnd to the holder
+// as soon as the window under the pointer is another one (the canvas, a panel, the desktop).
+// On kPanelHoverEnd a window draws its lit button plain and ends its tooltip's hover; it
+// holds the hover no more.
+constexpr UINT kPanelHoverEnd = WM_APP + 0x1E0;
+constexpr UINT_PTR kPanelHoverTimer = 0x4856;
+constexpr UINT kPanelHoverCheckMs = 50;
+void TakePanelHover(HWND window);
+// The pointer is over none of the window's buttons any more (the window has put its look
+// back itself): it stops holding the hover, without a kPanelHoverEnd.
+void ReleasePanelHover(HWND window);
+// Sends kPanelHoverEnd to the holder, if any.
+void EndPanelHover();
+HWND PanelHoverWindow();
 
 // ---- Pending picking modes -----------------------------------------------------------------
 // Nineteen flags, PendingModes[1..19], each set by one panel while it waits for a pick on

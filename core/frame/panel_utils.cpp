@@ -72,7 +72,7 @@ int ReadFileFirstDword(uint32_t *value, const char *path) {
     if (f)
         std::fclose(f);
     if (!read) {
-        MessageBoxA(EditCanvasWindow, path ? path : "", MessageEntry(3), MB_OK);
+        MessageBoxA(EditCanvasWindow, PathForDisplay(path).c_str(), MessageEntry(3), MB_OK);
         return 0;
     }
     if (value)
@@ -119,7 +119,7 @@ int BrowseFolderCallback(HWND browser, UINT message, LPARAM lParam, LPARAM) {
     if (message == BFFM_SELCHANGED) {
         char path[MAX_PATH] = {};
         if (SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), path)) {
-            CopyText(BrowseStatusText, sizeof BrowseStatusText, path);
+            CopyText(BrowseStatusText, sizeof BrowseStatusText, PathForDisplay(path).c_str());
             CopyText(BrowseLastSelected, sizeof BrowseLastSelected, path);
             SendMessageA(browser, BFFM_SETSTATUSTEXTA, 0, reinterpret_cast<LPARAM>(BrowseStatusText));
         }

@@ -89,6 +89,16 @@ int HitTab(int x, int y) {
     return HitTestEnabledButtons(TaskTabTable, TaskTabEnabled, x, y, kTaskTabCount);
 }
 
+bool LeftButtonHeld() {
+    return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+}
+
+// The hovered tab back to its plain look; the current task's tab keeps its selected one.
+void UnlightHoveredTab() {
+    if (TaskHover && TaskHover != TaskNumber && TaskTabEnabled[TaskHover])
+        DrawTab(TaskHover, 0);
+}
+
 void PressDrawing() {
     if (TaskPressed == TaskNumber)
         return;
@@ -104,6 +114,11 @@ void ReleaseHandling(HWND bar) {
         SelectTask(bar, TaskReleased);
     } else if (TaskReleased >= 1 && TaskReleased <= kTaskTabCount) {
         TaskLeftPressed = 0;
+        // The tab under the pointer is the hovered one again.
+        if (TaskHover != TaskReleased)
+            UnlightHoveredTab();
+        TaskHover = TaskReleased;
+        TakePanelHover(bar);
         DrawTab(TaskReleased, 1);
     }
 }
@@ -153,6 +168,9 @@ void OnMouseMove(HWND window, WPARAM keys, LPARAM lParam, int x, int y) {
             DrawTab(TaskNumber, 0);
             DrawTab(TaskPressed, 2);
             TaskLeftPressed = 0;
+            // Back on the held tab: leaving the bar again puts it back.
+            TaskHover = TaskPressed;
+            TakePanelHover(window);
         }
         return;
     }
@@ -166,18 +184,34 @@ void OnMouseMove(HWND window, WPARAM keys, LPARAM lParam, int x, int y) {
     const int hit = HitTab(x, y);
     if (DragPanel(window, &TaskDragAnchor, x, y))
         return;
-    if (hit == TaskHover || hit == TaskNumber) {
-        for (int i = 1; i <= kTaskTabCount; i++)
-            if (TaskTabEnabled[i] && i != TaskNumber && i != TaskHover)
-                DrawTab(i, 0);
-    }
-    if (hit != TaskHover) {
-        if (TaskHover && TaskHover != TaskNumber)
-            DrawTab(TaskHover, 0);
-        if (hit && hit != TaskNumber)
-            DrawTab(hit, 1);
-    }
+    if (hit == TaskHover)
+        return;
+    UnlightHoveredTab();
     TaskHover = hit;
+    if (!hit) {
+        ReleasePanelHover(window);
+        return;
+    }
+    // A button lit in another bar or panel goes out before this tab lights.
+    TakePanelHover(window);
+    if (hit != TaskNumber)
+        DrawTab(hit, 1);
+}
+
+// The pointer has left the bar, or another window's button took the hover.
+void OnHoverEnd() {
+    if (LeftButtonHeld() && TaskPressed && TaskPressed != TaskNumber && !TaskLeftPressed) {
+        // A tab held down while the pointer goes away looks as when dragged off it.
+        DrawTab(TaskNumber, 2);
+        DrawTab(TaskPressed, 0);
+        TaskLeftPressed = 1;
+        if (TaskHover == TaskPressed)
+            TaskHover = 0;
+    }
+    UnlightHoveredTab();
+    TaskHover = 0;
+    TaskLastMouse = POINT{-1, -1};
+    EndTooltipHover(TaskTooltip);
 }
 
 void OnLButtonUp(HWND window, int x, int y) {
@@ -203,6 +237,7 @@ LRESULT CALLBACK TaskWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         BuildTaskTooltips(window);
         return 0;
     case WM_DESTROY:
+        ReleasePanelHover(window);
         if (TaskTooltip)
             DestroyWindow(TaskTooltip);
         TaskTooltip = 0;
@@ -230,8 +265,8 @@ LRESULT CALLBACK TaskWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             EndPlacementModes();
         return 0;
     }
-    case WM_KILLFOCUS:
-        TaskHover = 0;
+    case kPanelHoverEnd:
+        OnHoverEnd();
         return 0;
     case WM_SETCURSOR:
         SetCursor(LoadCursorA(0, IDC_ARROW));
@@ -262,11 +297,6 @@ void PagePositionFlags(int *first, int *last) {
     *last = CurrentPageNumber == count && CurrentPageNumber != 1 ? 1 : 0;
 }
 
-bool FileExists(const char *path) {
-    DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void EnterAnimationPage() {
     EnableAnimWndControls(1);
     EnablePageModeCommands(0);
@@ -290,7 +320,7 @@ void CheckAnimationPage() {
         CopyStringHandleOut(path, &handle);
     }
     CopyEffectSet(&AnimWndKeptEffects, &CurrentPage.effects);
-    if (path[0] && FileExists(path)) {
+    if (path[0] && FileReadable(path)) {
         EnterAnimationPage();
         return;
     }
@@ -300,14 +330,14 @@ void CheckAnimationPage() {
     const int length =
         std::snprintf(inEditFolder, sizeof inEditFolder, "%s\\%s", GetDocumentEditFolder(), fileName);
     const bool fits = length > 0 && static_cast<size_t>(length) < sizeof inEditFolder;
-    if (fileName[0] && fits && FileExists(inEditFolder)) {
+    if (fileName[0] && fits && FileReadable(inEditFolder)) {
         SetStringHandle(&CurrentPage.animationPath, inEditFolder);
         PageModified = 1;
         CommitEditedPage(CurrentPageNumber);
         EnterAnimationPage();
         return;
     }
-    MessageBoxA(EditCanvasWindow, inEditFolder, MessageEntry(113), MB_OK);
+    MessageBoxA(EditCanvasWindow, PathForDisplay(inEditFolder).c_str(), MessageEntry(113), MB_OK);
     CurrentPage.pageKind = 0;
     if (CurrentPage.animationPath)
         GlobalFree(CurrentPage.animationPath);

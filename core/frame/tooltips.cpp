@@ -98,7 +98,7 @@ void LoadTooltipTextsFor(HWND window) {
 void LoadTooltipTextsFrom(HWND window, const char *path) {
     FILE *file = FileOpen(path, "r");
     if (!file) {
-        ShowBox(window, path, MessageEntry(3));
+        ShowBox(window, PathForDisplay(path).c_str(), MessageEntry(3));
         return;
     }
     int section = 0;

@@ -1,12 +1,14 @@
 // The Preferences dialog DLG_SETPROGCONFIG and the menu command that opens it over the open
 // document's settings.
 #include <cstring>
+#include <string>
 
-#include "core/settings/config.h"
-#include "core/files/dialog_template.h"
 #include "core/document/doc_file.h"
-#include "core/shell/main_window.h"
 #include "core/document/record_ops.h"
+#include "core/files/dialog_template.h"
+#include "core/settings/config.h"
+#include "core/shell/folders.h"
+#include "core/shell/main_window.h"
 #include "core/shell/startup.h"
 #include "media/media.h"
 #include "output/output.h"
@@ -102,15 +104,20 @@ const NumberControl kNumberControls[] = {
 char g_savedMenuBackgroundPath[256];
 int g_rememberedPrintUnit = 0;
 
+// A folder as its field shows it: the stored text (terminated within the field) in the
+// form paths are shown in, cut to what the field holds.
+std::string ShownFolder(const DocSettingsRecord &d, const FolderControl &c) {
+    char folder[256];
+    std::memcpy(folder, d.*c.field, 255);
+    folder[255] = 0;
+    return PathForDisplay(folder).substr(0, 255);
+}
+
 void FillConfigDialog(HWND dialog) {
     DocSettingsRecord &d = ProgramConfig.document;
     CheckDlgButton(dialog, IDC_CONFIG_RIGHT_TO_LEFT, d.textRightToLeft ? BST_CHECKED : BST_UNCHECKED);
-    for (const FolderControl &c : kFolderControls) {
-        char folder[256];
-        std::memcpy(folder, d.*c.field, 255);
-        folder[255] = 0;
-        SetDlgItemTextA(dialog, c.id, folder);
-    }
+    for (const FolderControl &c : kFolderControls)
+        SetDlgItemTextA(dialog, c.id, ShownFolder(d, c).c_str());
     for (const CheckControl &c : kCheckControls)
         CheckDlgButton(dialog, c.id, d.*c.field ? BST_CHECKED : BST_UNCHECKED);
     // Numbers are stored one below what the user sees, so what is shown reads back as it was.
@@ -145,6 +152,10 @@ void ReadConfigDialog(HWND dialog) {
     for (const FolderControl &c : kFolderControls) {
         char folder[256] = {};
         GetDlgItemTextA(dialog, c.id, folder, sizeof folder);
+        // A field left as it was shown keeps the folder as it is stored; only a typed one
+        // replaces it.
+        if (ShownFolder(d, c) == folder)
+            continue;
         std::memcpy(d.*c.field, folder, sizeof folder);
     }
     ReadSerialSwitch(dialog);

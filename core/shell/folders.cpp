@@ -1,5 +1,7 @@
 #include "core/shell/folders.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/kernel/file.h"
@@ -175,4 +177,20 @@ int ReplaceFileExtension(char *path, const char *extension, size_t pathSize) {
     path[keep] = '.';
     memcpy(path + keep + 1, extension, extLen + 1);
     return 1;
+}
+
+std::string PathForDisplay(const char *path) {
+    if (!path || !path[0])
+        return std::string();
+    std::string shown = path;
+    const bool absolute =
+        IsSeparator(path[0]) || (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
+    if (absolute) {
+        char native[4096];
+        const DWORD n = GetFullPathNameA(path, sizeof native, native, nullptr);
+        if (n > 0 && n < sizeof native)
+            shown = native;
+    }
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return shown;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/types.h"
 
@@ -54,3 +55,10 @@ void GetFileExtension(const char *path, char *target, size_t targetSize = kPathB
 // pathSize is the size of path's buffer: 1 on success, 0 when the result would not fit
 // (path then unchanged).
 int ReplaceFileExtension(char *path, const char *extension, size_t pathSize = kPathBufferSize);
+
+// A path as the user sees it (title bar, dialogs, messages, menus): the native form, '/'
+// between the parts. An absolute path in any of the program's forms (a drive letter, a
+// share, a native path extended with "\EDIT") becomes the native path it names; a relative
+// one only has its '\' turned into '/'. Files and documents keep the path as it was; only
+// what is shown changes. A null path gives "".
+std::string PathForDisplay(const char *path);

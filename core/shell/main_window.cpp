@@ -1,6 +1,7 @@
 #include "core/shell/main_window.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/document/cell_lists.h"
 #include "core/settings/config.h"
@@ -289,6 +290,10 @@ void OnTimer(HWND window, UINT_PTR id) {
 }
 
 } // namespace
+
+std::string MainWindowTitle(const char *documentPath) {
+    return std::string("Orvane Tavirex") + MessageEntry(230) + PathForDisplay(documentPath);
+}
 
 HWND CreateMainWindow(HINSTANCE instance) {
     HWND window = CreateWindowExA(0, "Tavirex", "Orvane Tavirex",

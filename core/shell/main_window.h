@@ -5,6 +5,8 @@
 // and closes the program.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
 extern HWND MainWindow;
@@ -109,6 +111,9 @@ constexpr UINT kPlayCommandDelayMs = 500;
 
 // Creates the main frame window and keeps its handle (0 when it cannot be made).
 HWND CreateMainWindow(HINSTANCE instance);
+// The title for an open document: the program's name, message entry 230 and the document's
+// path as paths are shown (PathForDisplay).
+std::string MainWindowTitle(const char *documentPath);
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Invalidates, without erasing, the main window, the toolbar, the task bar, the page

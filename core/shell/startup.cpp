@@ -149,9 +149,12 @@ void ReportMissingMessageTable() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HWND soundWindow = GetForegroundWindow();
     DetectWindowsNT();
-    // One instance: a second one leaves without touching the first.
-    if (FindWindowA("Tavirex", nullptr))
+    // One instance per display: a second one says which copy runs and leaves without
+    // touching the first.
+    if (HWND running = FindWindowA("Tavirex", nullptr)) {
+        SayAnotherCopyRuns(running);
         return 0;
+    }
 
     ResetRunState();
     ProgramInstance = instance;

@@ -82,11 +82,15 @@ struct StepDelayTableData {
     StepDelayPair pairs[kStepDelayEntries][kStepDelaySpeeds];
 };
 static_assert(sizeof(StepDelayPair) * kStepDelaySpeeds == 80);
+// The longest wait after a step, in BusyDelay rounds (about a quarter of a second at the
+// calibrated pace; the shipped table's longest is 14062). Larger values, which the 16 bits
+// a routine takes would turn negative, and negative ones are damage.
+constexpr int kMaxStepDelay = 30000;
 extern StepDelayTableData StepDelayTable;
 
 // Reads SYS\STEPDLAY.TXT into StepDelayTable.
 void LoadStepDelayTable();
 // The same from a file named by its path. A file that cannot be opened leaves the table
 // as it is; lines that are missing give code 99 and pairs (4, 0); a field that does not
-// parse keeps its value.
+// parse keeps its value. Delays are held to 0..kMaxStepDelay as they are read.
 void LoadStepDelayTableFile(const char *path);

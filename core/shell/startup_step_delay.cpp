@@ -3,7 +3,8 @@
 // Each line is read as "%03d:%03d %d,%d, %d,%d, ... %d,%d\n" with scanf's rules: the first
 // number (a running number) is dropped, the second is the transition code, and ten
 // "step,delay" pairs follow for speeds 1 to 10. Scanning stops at the first mismatch; the
-// fields after it keep what they held.
+// fields after it keep what they held. Delays are held to 0..kMaxStepDelay.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -104,7 +105,9 @@ void StoreLine(int entry, const char *line) {
     StepDelayTable.code[entry] = static_cast<uint32_t>(values[1]);
     for (int s = 0; s < kStepDelaySpeeds; s++) {
         StepDelayTable.pairs[entry][s].step = static_cast<uint32_t>(values[2 + 2 * s]);
-        StepDelayTable.pairs[entry][s].delay = static_cast<uint32_t>(values[3 + 2 * s]);
+        // A damaged delay must not stall every frame of a transition.
+        const int delay = std::clamp(values[3 + 2 * s], 0, kMaxStepDelay);
+        StepDelayTable.pairs[entry][s].delay = static_cast<uint32_t>(delay);
     }
 }
 

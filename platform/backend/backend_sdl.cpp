@@ -21,6 +21,7 @@
 #include "platform/user/window_state.h"
 #include "platform/lifecycle.h"
 #include "platform/user/message.h"
+#include "platform/user/window.h"
 #include "platform/settings.h"
 
 namespace plat {
@@ -58,10 +59,22 @@ std::thread::id g_uiThread;
 
 // Wake-ups: a flag under a mutex for waits without SDL, plus one queued SDL event for
 // waits inside SDL. The SDL side is guarded so no push happens around SDL_Quit.
-std::mutex g_wakeMutex;
-std::condition_variable g_wakeCv;
+// The locks and the condition are never destroyed: a thread that is never joined may
+// still wake the wait while the process exits (as the thread module's own ones).
+std::mutex &WakeMutex() {
+    static auto *m = new std::mutex;
+    return *m;
+}
+std::condition_variable &WakeCv() {
+    static auto *cv = new std::condition_variable;
+    return *cv;
+}
 bool g_wakePending = false;
-std::mutex g_sdlMutex;         // guards g_pushWakeEvents against BackendStop
+// Guards g_pushWakeEvents against BackendStop.
+std::mutex &SdlMutex() {
+    static auto *m = new std::mutex;
+    return *m;
+}
 bool g_pushWakeEvents = false; // SDL up on a driver whose wait needs an event to wake
 std::atomic<bool> g_wakeEventQueued{false};
 Uint32 g_wakeEventType = 0;
@@ -492,6 +505,19 @@ void ToScreen(int wx, int wy, int &sx, int &sy) {
     sy = std::clamp(sy, 0, g.texH - 1);
 }
 
+// The pointer went off the OS window: the layer's pointer goes to where it is, off the
+// screen, so no window of the program counts as under it.
+void PointerLeftOsWindow() {
+    if (!g.window || g.dst.w <= 0 || g.dst.h <= 0 || g.texW <= 0 || g.texH <= 0)
+        return;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(g.window, &wx, &wy);
+    int sx = int(int64_t(gx - wx - g.dst.x) * g.texW / g.dst.w);
+    int sy = int(int64_t(gy - wy - g.dst.y) * g.texH / g.dst.h);
+    InputPointerLeft(sx, sy);
+}
+
 // Code-page bytes for OS text input (input methods, dead keys, compose). ASCII is
 // dropped: TranslateMessage already makes those characters from the key-down.
 void HandleTextInput(const char *utf8) {
@@ -506,12 +532,34 @@ void HandleTextInput(const char *utf8) {
         InputChars(bytes);
 }
 
+// The desktop's window manager asks where a press on the OS window lands: on the caption
+// of the window that fills the screen it moves the OS window, as a title bar would.
+SDL_HitTestResult HitTestOsWindow(SDL_Window *, const SDL_Point *area, void *) {
+    if (!area || g.dst.w <= 0 || g.dst.h <= 0 || area->x < g.dst.x || area->y < g.dst.y ||
+        area->x >= g.dst.x + g.dst.w || area->y >= g.dst.y + g.dst.h)
+        return SDL_HITTEST_NORMAL;
+    int x, y;
+    ToScreen(area->x, area->y, x, y);
+    return CaptionMovesOsWindow(POINT{x, y}) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+// The desktop's close request (the window manager's close, Alt+F4) is the main window's
+// WM_CLOSE, so the program's own close path runs. While a modal dialog or box holds the
+// main window it goes to that dialog instead, as Alt+F4 does on the original platform:
+// the program never asks its close question inside its own question.
 void PostCloseToMainWindow() {
     HWND main = FindMainWindow();
-    if (main)
-        PostMessageA(main, WM_CLOSE, 0, 0);
-    else
+    if (!main) {
         PostQuitMessage(0);
+        return;
+    }
+    if (IsWindowEnabled(main)) {
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        return;
+    }
+    HWND active = GetActiveWindow();
+    if (active && active != main && IsWindowEnabled(active))
+        PostMessageA(active, WM_CLOSE, 0, 0);
 }
 
 int MouseButtonIndex(Uint8 b) {
@@ -560,6 +608,9 @@ void HandleEvent(const SDL_Event &e) {
     }
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
+        case SDL_WINDOWEVENT_LEAVE:
+            PointerLeftOsWindow();
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -629,7 +680,7 @@ void FreeOsCursors() {
 }
 
 bool ConsumeWakeFlag() {
-    std::lock_guard<std::mutex> lock(g_wakeMutex);
+    std::lock_guard<std::mutex> lock(WakeMutex());
     bool was = g_wakePending;
     g_wakePending = false;
     return was;
@@ -695,13 +746,16 @@ bool BackendStart() {
     g_haveUiThread.store(true, std::memory_order_release);
     g.started = true;
     {
-        std::lock_guard<std::mutex> lock(g_wakeMutex);
+        std::lock_guard<std::mutex> lock(WakeMutex());
         g_wakePending = false;
     }
     g_wakeEventQueued = false;
 
     // A click that focuses the window is also a click for the program.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SIGINT and SIGTERM are the layer's (PlatMain): SDL would turn them into a quit
+    // event, which becomes a close with its save question.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (!headless) {
             SayNoDisplay(SDL_GetError());
@@ -724,7 +778,7 @@ bool BackendStart() {
         return false;
     }
     {
-        std::lock_guard<std::mutex> lock(g_sdlMutex);
+        std::lock_guard<std::mutex> lock(SdlMutex());
         g_pushWakeEvents = !g.pollingDriver && g_wakeEventType != 0;
     }
 
@@ -754,6 +808,8 @@ bool BackendStart() {
     }
     // Shrinks the window if the desktop is smaller than the screen.
     FitWindowToScreen(w, h);
+    if (!g.pollingDriver)
+        SDL_SetWindowHitTest(g.window, HitTestOsWindow, nullptr);
     SDL_StartTextInput();
     g.needPresent = true;
     return true;
@@ -764,7 +820,7 @@ void BackendStop() {
         return;
     FreeOsCursors();
     {
-        std::lock_guard<std::mutex> lock(g_sdlMutex);
+        std::lock_guard<std::mutex> lock(SdlMutex());
         g_pushWakeEvents = false;
     }
     if (g.texture)
@@ -788,7 +844,12 @@ bool IsUiThread() {
 }
 
 void PumpOsEvents() {
-    if (!g.started || !g.sdlUp || g.inPump || !IsUiThread())
+    if (!IsUiThread())
+        return;
+    // Every wait and pump of the user-interface thread passes here: a stop signal ends
+    // the program from whatever loop it is in, a modal one included.
+    LeaveIfStopSignalled();
+    if (!g.started || !g.sdlUp || g.inPump)
         return;
     g.inPump = true;
     SDL_Event e;
@@ -895,8 +956,8 @@ void WaitOsEvents(int timeoutMs) {
                 SDL_PumpEvents();
                 if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
                     return;
-                std::unique_lock<std::mutex> lock(g_wakeMutex);
-                g_wakeCv.wait_for(lock, std::chrono::milliseconds(remaining), [] { return g_wakePending; });
+                std::unique_lock<std::mutex> lock(WakeMutex());
+                WakeCv().wait_for(lock, std::chrono::milliseconds(remaining), [] { return g_wakePending; });
             } else {
                 if (SDL_WaitEventTimeout(nullptr, remaining) == 1) {
                     ConsumeWakeFlag();
@@ -906,20 +967,20 @@ void WaitOsEvents(int timeoutMs) {
                     PresentNow();
             }
         } else {
-            std::unique_lock<std::mutex> lock(g_wakeMutex);
-            g_wakeCv.wait_for(lock, std::chrono::milliseconds(remaining), [] { return g_wakePending; });
+            std::unique_lock<std::mutex> lock(WakeMutex());
+            WakeCv().wait_for(lock, std::chrono::milliseconds(remaining), [] { return g_wakePending; });
         }
     }
 }
 
 void WakeOsWait() {
     {
-        std::lock_guard<std::mutex> lock(g_wakeMutex);
+        std::lock_guard<std::mutex> lock(WakeMutex());
         g_wakePending = true;
     }
-    g_wakeCv.notify_all();
+    WakeCv().notify_all();
     // A waiting SDL_WaitEventTimeout only wakes for an event; one queued is enough.
-    std::lock_guard<std::mutex> lock(g_sdlMutex);
+    std::lock_guard<std::mutex> lock(SdlMutex());
     if (!g_pushWakeEvents || g_wakeEventQueued.exchange(true))
         return;
     SDL_Event e;

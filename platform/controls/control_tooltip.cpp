@@ -6,7 +6,9 @@
 // pale yellow, that never takes activation or the focus. The text is read through the
 // tool's pointer each time it shows, so the program may change it in place. A button
 // press, leaving the tool, TTM_POP, TTM_ACTIVATE(FALSE) or the auto-pop delay hide it;
-// after a press the tip stays away until the pointer enters another tool.
+// after a press the tip stays away until the pointer enters another tool. Leaving needs
+// no relayed message: the pointer is looked at when the tip is due and while it shows,
+// so a move into a window that relays nothing here, or out of the OS window, hides it.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -26,6 +28,8 @@ namespace {
 
 constexpr UINT_PTR kShowTimer = 0xF0D1;
 constexpr UINT_PTR kPopTimer = 0xF0D2;
+constexpr UINT_PTR kLeaveTimer = 0xF0D3;
+constexpr UINT kLeaveCheckMs = 100;
 constexpr UINT kDefaultInitial = 500;
 constexpr int kPadX = 4;
 constexpr int kPadY = 2;
@@ -93,9 +97,23 @@ std::string ToolText(const Tool &t) {
     return std::string(t.text);
 }
 
+// The pointer is still in the tool it was last relayed in: over the same window (not
+// another one, nor outside the OS window), inside the tool's rectangle.
+bool PointerInCurrentTool(const TipState &st) {
+    if (st.current < 0 || !st.lastWnd)
+        return false;
+    POINT p;
+    GetCursorPos(&p);
+    if (WindowFromPoint(p) != st.lastWnd)
+        return false;
+    ScreenToClient(st.lastWnd, &p);
+    return ToolAt(st, st.lastWnd, p) == st.current;
+}
+
 void Hide(HWND h, TipState &st) {
     KillTimer(h, kShowTimer);
     KillTimer(h, kPopTimer);
+    KillTimer(h, kLeaveTimer);
     if (st.shown >= 0) {
         st.shown = -1;
         ShowWindow(h, SW_HIDE);
@@ -136,6 +154,7 @@ void Show(HWND h, TipState &st) {
     InvalidateRect(h, nullptr, FALSE);
     if (st.autopop)
         SetTimer(h, kPopTimer, st.autopop, nullptr);
+    SetTimer(h, kLeaveTimer, kLeaveCheckMs, nullptr);
 }
 
 void Relay(HWND h, TipState &st, const MSG *m) {
@@ -221,7 +240,18 @@ LRESULT CALLBACK TooltipWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_TIMER:
         if (wp == kShowTimer) {
-            Show(h, st);
+            if (PointerInCurrentTool(st)) {
+                Show(h, st);
+            } else {
+                // Left without a word to this tip: the next relayed move starts over.
+                Hide(h, st);
+                st.current = -1;
+            }
+        } else if (wp == kLeaveTimer) {
+            if (!PointerInCurrentTool(st)) {
+                Hide(h, st);
+                st.current = -1;
+            }
         } else if (wp == kPopTimer) {
             Hide(h, st);
             st.suppressed = st.current;

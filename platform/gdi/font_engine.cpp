@@ -223,9 +223,13 @@ void ComputeTm(const FaceRef &f, double emX, double emY, LONG lfWidth, int weigh
     tm = TEXTMETRICA{};
     double sy = emY / f.upem;
     double sx = emX / f.upem;
-    tm.tmAscent = LONG(std::lround(f.winAscent * sy));
+    // The cell is the face's ascent + descent rounded as a whole. The descent is rounded
+    // up, so what hangs below the baseline (descenders, underscores) is inside the cell:
+    // controls draw and clip text to cells of this height. The ascent keeps the rest; the
+    // faces' ascents hold headroom above their tallest letters.
     tm.tmHeight = LONG(std::lround((f.winAscent + f.winDescent) * sy));
-    tm.tmDescent = tm.tmHeight - tm.tmAscent;
+    tm.tmDescent = std::min(tm.tmHeight, LONG(std::ceil(f.winDescent * sy - 1e-6)));
+    tm.tmAscent = tm.tmHeight - tm.tmDescent;
     tm.tmInternalLeading = tm.tmHeight - LONG(std::lround(emY));
     double lineSpan = f.hheaAscent - f.hheaDescent + f.lineGap;
     tm.tmExternalLeading = std::max(0L, long(std::lround((lineSpan - (f.winAscent + f.winDescent)) * sy)));

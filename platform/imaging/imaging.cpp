@@ -22,6 +22,26 @@ int CheckSize(int64_t width, int64_t height) {
     return KIT_SUCCESS;
 }
 
+namespace {
+
+// The bytes of the pixel block BeginPixels allocates.
+uint64_t PixelBytes(int width, int height, int bitsPerPixel) {
+    const uint64_t stride = (uint64_t(width) * (bitsPerPixel == 32 ? 4 : 3) + 3) & ~uint64_t(3);
+    return stride * uint64_t(height);
+}
+
+} // namespace
+
+uint64_t DecoderRoom(int width, int height, int bitsPerPixel) {
+    const uint64_t pixels = PixelBytes(width, height, bitsPerPixel);
+    const uint64_t limit = uint64_t(kKitMaxPixelBytes) + kRowBuffersAllowance;
+    return pixels < limit ? limit - pixels : 0;
+}
+
+int CheckWorkingMemory(int width, int height, int bitsPerPixel, uint64_t decoderBytes) {
+    return decoderBytes > DecoderRoom(width, height, bitsPerPixel) ? KIT_ERR_TOO_LARGE : KIT_SUCCESS;
+}
+
 int BeginPixels(PixelTarget *target, int width, int height, int bitsPerPixel) {
     int status = CheckSize(width, height);
     if (status != KIT_SUCCESS)
@@ -242,13 +262,10 @@ int WriteWhole(const char *file, const Bytes &bytes) {
 
 using namespace plat::imaging;
 
-int L_FileInfo(const char *file, KitFileInfo *info, uint32_t) {
-    if (!info)
-        return KIT_ERR_BAD_ARGUMENT;
-    Bytes data;
-    int status = ReadWhole(file, &data);
-    if (status != KIT_SUCCESS)
-        return status;
+namespace {
+
+// The file information of a whole file's bytes.
+int InfoFromBytes(const Bytes &data, KitFileInfo *info) {
     KitFileInfo found{};
     found.structSize = sizeof found;
     found.frameCount = 1;
@@ -258,7 +275,7 @@ int L_FileInfo(const char *file, KitFileInfo *info, uint32_t) {
     const Reader *reader = ReaderFor(found.format);
     if (!reader)
         return found.format ? KIT_ERR_FORMAT_UNSUPPORTED : KIT_ERR_FORMAT_UNKNOWN;
-    status = reader->info(data.data(), data.size(), &found);
+    int status = reader->info(data.data(), data.size(), &found);
     if (status == KIT_SUCCESS)
         status = CheckSize(found.width, found.height);
     if (status == KIT_SUCCESS)
@@ -266,21 +283,15 @@ int L_FileInfo(const char *file, KitFileInfo *info, uint32_t) {
     return status;
 }
 
-int L_LoadFile(const char *file, KitBitmap *bitmap, int bitsPerPixel, int colorOrder, uint32_t, void *,
-               void *) {
-    if (!bitmap)
-        return KIT_ERR_BAD_ARGUMENT;
-    Bytes data;
-    int status = ReadWhole(file, &data);
-    if (status != KIT_SUCCESS)
-        return status;
+// The picture of a whole file's bytes.
+int LoadFromBytes(const Bytes &data, KitBitmap *bitmap, int bitsPerPixel, int colorOrder) {
     const int format = Sniff(data.data(), data.size());
     const int bits = bitsPerPixel == 32 ? 32 : 24;
     const Reader *reader = ReaderFor(format);
     if (!reader)
         return format ? KIT_ERR_FORMAT_UNSUPPORTED : KIT_ERR_FORMAT_UNKNOWN;
     PixelTarget target;
-    status = reader->load(data.data(), data.size(), bits, &target);
+    int status = reader->load(data.data(), data.size(), bits, &target);
     if (status != KIT_SUCCESS) {
         AbandonPixels(&target);
         return status;
@@ -296,6 +307,37 @@ int L_LoadFile(const char *file, KitBitmap *bitmap, int bitsPerPixel, int colorO
     FinishPixels(&target, bitmap, format);
     bitmap->colorOrder = colorOrder == KIT_ORDER_RGB ? KIT_ORDER_RGB : KIT_ORDER_BGR;
     return KIT_SUCCESS;
+}
+
+} // namespace
+
+int L_FileInfo(const char *file, KitFileInfo *info, uint32_t) {
+    if (!info)
+        return KIT_ERR_BAD_ARGUMENT;
+    Bytes data;
+    const int status = ReadWhole(file, &data);
+    return status == KIT_SUCCESS ? InfoFromBytes(data, info) : status;
+}
+
+int L_LoadFile(const char *file, KitBitmap *bitmap, int bitsPerPixel, int colorOrder, uint32_t, void *,
+               void *) {
+    if (!bitmap)
+        return KIT_ERR_BAD_ARGUMENT;
+    Bytes data;
+    const int status = ReadWhole(file, &data);
+    return status == KIT_SUCCESS ? LoadFromBytes(data, bitmap, bitsPerPixel, colorOrder) : status;
+}
+
+int L_LoadFileWithInfo(const char *file, KitBitmap *bitmap, KitFileInfo *info, int colorOrder) {
+    if (!bitmap || !info)
+        return KIT_ERR_BAD_ARGUMENT;
+    Bytes data;
+    int status = ReadWhole(file, &data);
+    if (status == KIT_SUCCESS)
+        status = InfoFromBytes(data, info);
+    if (status == KIT_SUCCESS)
+        status = LoadFromBytes(data, bitmap, info->bitsPerPixel, colorOrder);
+    return status;
 }
 
 // The bitmap's pixels are usable: ours, true colour, and as large as they claim.

@@ -101,11 +101,16 @@ static_assert(sizeof(KitFileInfo) == 64, "file information has a fixed size");
 // Fills info from the file's headers without decoding its pixels. flags is unused.
 int L_FileInfo(const char *file, KitFileInfo *info, uint32_t flags);
 // Loads the picture (a GIF's first frame, over its background) into bitmap, which is
-// overwritten, not freed. bitsPerPixel 32 gives BGRA with the file's transparency;
-// anything else gives 24 bits. colorOrder KIT_ORDER_RGB swaps red and blue. flags,
-// callback and userData are unused.
+// overwritten, not freed. bitsPerPixel 32 gives BGRA with the file's transparency, alpha
+// 255 where it has none; anything else gives 24 bits, where a picture with alpha comes
+// blended onto black (colour x alpha / 255, rounded, no gamma) in every format.
+// colorOrder KIT_ORDER_RGB swaps red and blue. flags, callback and userData are unused.
 int L_LoadFile(const char *file, KitBitmap *bitmap, int bitsPerPixel, int colorOrder, uint32_t flags,
                void *callback, void *userData);
+// L_FileInfo and L_LoadFile from one reading of the file: info is filled, then the picture
+// is loaded at the depth it names (32 bits when the file holds 32, else 24). The first
+// failure's status is returned; the bitmap is only written when both succeed.
+int L_LoadFileWithInfo(const char *file, KitBitmap *bitmap, KitFileInfo *info, int colorOrder);
 // Writes a 24- or 32-bit bitmap as format: FILE_BMP (1, 4, 8, 24, 32 bits; fewer bits use
 // the picture's own colours when they fit, a fixed palette when not), FILE_PNG (24, 32),
 // FILE_JPEG (24, 8 = grey; quality 2..255, lower is better, 0 = default),

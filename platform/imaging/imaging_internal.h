@@ -18,20 +18,56 @@ struct PixelTarget {
     int bitsPerPixel = 24;
     int stride = 0;
     uint8_t *Row(int y) const { return bits + size_t(y) * size_t(stride); }
-    // Stores pixel x of row as 0x00RRGGBB; alpha is kept at 32 bits only.
+    // Stores pixel x of row, 0x00RRGGBB with its alpha: kept at 32 bits, blended onto
+    // black at 24 (OntoBlack).
     void Put(uint8_t *row, int x, uint32_t rgb, uint8_t alpha) const {
         uint8_t *p = row + size_t(x) * size_t(bitsPerPixel / 8);
-        p[0] = uint8_t(rgb);
-        p[1] = uint8_t(rgb >> 8);
-        p[2] = uint8_t(rgb >> 16);
+        if (bitsPerPixel == 32) {
+            p[0] = uint8_t(rgb);
+            p[1] = uint8_t(rgb >> 8);
+            p[2] = uint8_t(rgb >> 16);
+            p[3] = alpha;
+        } else if (alpha == 255) {
+            p[0] = uint8_t(rgb);
+            p[1] = uint8_t(rgb >> 8);
+            p[2] = uint8_t(rgb >> 16);
+        } else {
+            p[0] = OntoBlack(uint8_t(rgb), alpha);
+            p[1] = OntoBlack(uint8_t(rgb >> 8), alpha);
+            p[2] = OntoBlack(uint8_t(rgb >> 16), alpha);
+        }
+    }
+    // The same for a colour already multiplied by its alpha: kept at 24 bits, divided
+    // back at 32.
+    void PutPremultiplied(uint8_t *row, int x, uint32_t rgb, uint8_t alpha) const {
+        uint8_t *p = row + size_t(x) * size_t(bitsPerPixel / 8);
+        for (int i = 0; i < 3; i++) {
+            uint32_t c = rgb >> (8 * i) & 0xFF;
+            if (bitsPerPixel == 32 && alpha && alpha < 255)
+                c = (c * 255 + alpha / 2u) / alpha;
+            p[i] = uint8_t(c < 255 ? c : 255);
+        }
         if (bitsPerPixel == 32)
             p[3] = alpha;
+    }
+    // The kit's one rule for a picture with alpha loaded without it (24 bits): every
+    // format blends onto black, colour x alpha / 255 rounded, without gamma.
+    static uint8_t OntoBlack(uint8_t colour, uint8_t alpha) {
+        return uint8_t((unsigned(colour) * alpha + 127) / 255);
     }
 };
 
 // Checks the size against the caps, then allocates a zeroed block.
 int CheckSize(int64_t width, int64_t height);
 int BeginPixels(PixelTarget *target, int width, int height, int bitsPerPixel);
+// The cap bounds a decode's whole working memory, not only its pixel block: what a
+// decoder holds besides (a JPEG's coefficients, a TIFF tile or strip) must fit in what
+// the block leaves under the cap. Only this much is allowed over it, so that a picture
+// at the cap still reads through buffers of a few rows.
+constexpr uint64_t kRowBuffersAllowance = 4u << 20;
+int CheckWorkingMemory(int width, int height, int bitsPerPixel, uint64_t decoderBytes);
+// What a decoder may hold besides a picture's pixel block.
+uint64_t DecoderRoom(int width, int height, int bitsPerPixel);
 void AbandonPixels(PixelTarget *target);
 // Hands the block to the bitmap (top row first, BGR order).
 void FinishPixels(PixelTarget *target, KitBitmap *bitmap, int format);

@@ -18,17 +18,66 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
-    bool truncated;
+    int damage; // KIT_SUCCESS, or why the coded data cannot give the whole picture
 };
 
 void ErrorExit(j_common_ptr info) {
     longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
 }
 
-// Warnings (a short file among them) are kept quiet; a short file is noted.
+// Warnings are kept quiet. Those about the coded data itself mean rows made up by the
+// library (grey or repeated), so the picture is refused: a scan cut short reads as a
+// short file even when an end marker follows, bad codes as corrupt.
 void EmitMessage(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<ErrorManager *>(info->err)->truncated = true;
+    if (level >= 0)
+        return;
+    auto *err = reinterpret_cast<ErrorManager *>(info->err);
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+        err->damage = KIT_ERR_FILE_READ;
+        break;
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        if (err->damage == KIT_SUCCESS)
+            err->damage = KIT_ERR_CORRUPT;
+        break;
+    default:
+        break;
+    }
+}
+
+// What an error exit means for the caller.
+int ExitStatus(const ErrorManager &err) {
+    if (err.damage != KIT_SUCCESS)
+        return err.damage;
+    switch (err.pub.msg_code) {
+    case JERR_NO_BACKING_STORE: // the memory limit set for the coefficients
+        return KIT_ERR_TOO_LARGE;
+    case JERR_OUT_OF_MEMORY:
+        return KIT_ERR_NO_MEMORY;
+    default:
+        return KIT_ERR_CORRUPT;
+    }
+}
+
+// A picture coded in several scans (every progressive one) is decoded through a buffer
+// of all its coefficients, 64 of 2 bytes a block, each component rounded up to whole
+// sampling units as the library does.
+uint64_t CoefficientBytes(j_decompress_ptr cinfo) {
+    if (!jpeg_has_multiple_scans(cinfo))
+        return 0;
+    uint64_t total = 0;
+    for (int i = 0; i < cinfo->num_components; i++) {
+        const jpeg_component_info &c = cinfo->comp_info[i];
+        const uint64_t across = (uint64_t(c.width_in_blocks) + c.h_samp_factor - 1) / c.h_samp_factor;
+        const uint64_t down = (uint64_t(c.height_in_blocks) + c.v_samp_factor - 1) / c.v_samp_factor;
+        total += across * uint64_t(c.h_samp_factor) * down * uint64_t(c.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return total;
 }
 
 enum class Step { Info, Load, Save };
@@ -50,13 +99,16 @@ struct Job {
     uint8_t *line = nullptr; // one row being converted (malloc)
 };
 
-// CMYK pixels as Adobe writes them (inverted) to BGR.
+// CMYK pixels as Adobe writes them (inverted) to BGR, opaque at 32 bits like every
+// picture without alpha.
 void CmykRow(const uint8_t *cmyk, int width, uint8_t *out, int step) {
     for (int x = 0; x < width; x++, cmyk += 4, out += step) {
         const int k = cmyk[3];
         out[0] = uint8_t(cmyk[2] * k / 255);
         out[1] = uint8_t(cmyk[1] * k / 255);
         out[2] = uint8_t(cmyk[0] * k / 255);
+        if (step == 4)
+            out[3] = 255;
     }
 }
 
@@ -66,12 +118,12 @@ int Decode(Job *job) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = ErrorExit;
     err.pub.emit_message = EmitMessage;
-    err.truncated = false;
+    err.damage = KIT_SUCCESS;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         std::free(job->line);
         job->line = nullptr;
-        return err.truncated ? KIT_ERR_FILE_READ : KIT_ERR_CORRUPT;
+        return ExitStatus(err);
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, job->data, static_cast<unsigned long>(job->size));
@@ -91,16 +143,29 @@ int Decode(Job *job) {
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : job->bitsPerPixel == 32 ? JCS_EXT_BGRA : JCS_EXT_BGR;
-    status = BeginPixels(job->target, int(cinfo.image_width), int(cinfo.image_height), job->bitsPerPixel);
+    const int width = int(cinfo.image_width);
+    const int height = int(cinfo.image_height);
+    status = CheckWorkingMemory(width, height, job->bitsPerPixel, CoefficientBytes(&cinfo));
     if (status != KIT_SUCCESS) {
         jpeg_destroy_decompress(&cinfo);
         return status;
     }
+    // The library's own limit for its whole-picture buffers says the same (0 would mean
+    // no limit).
+    const uint64_t room = DecoderRoom(width, height, job->bitsPerPixel);
+    cinfo.mem->max_memory_to_use = long(room ? room : 1);
+    // A picture in several scans reads all of them here, before the pixel block exists.
     jpeg_start_decompress(&cinfo);
+    if (err.damage == KIT_SUCCESS)
+        status = BeginPixels(job->target, width, height, job->bitsPerPixel);
+    if (err.damage != KIT_SUCCESS || status != KIT_SUCCESS) {
+        jpeg_destroy_decompress(&cinfo);
+        return err.damage != KIT_SUCCESS ? err.damage : status;
+    }
     if (cmyk)
         job->line = static_cast<uint8_t *>(std::malloc(size_t(cinfo.output_width) * 4));
     const int step = job->target->bitsPerPixel / 8;
-    while (cinfo.output_scanline < cinfo.output_height && !err.truncated) {
+    while (cinfo.output_scanline < cinfo.output_height && err.damage == KIT_SUCCESS) {
         const int y = int(cinfo.output_scanline);
         JSAMPROW row = cmyk ? job->line : job->target->Row(y);
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -109,13 +174,11 @@ int Decode(Job *job) {
     }
     std::free(job->line);
     job->line = nullptr;
-    if (err.truncated) {
-        jpeg_destroy_decompress(&cinfo);
-        return KIT_ERR_FILE_READ;
-    }
-    jpeg_finish_decompress(&cinfo);
+    // Finishing reads to the end marker, so damage after the last row is found too.
+    if (err.damage == KIT_SUCCESS)
+        jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return KIT_SUCCESS;
+    return err.damage; // KIT_SUCCESS when nothing was found
 }
 
 int Encode(Job *job) {
@@ -124,7 +187,7 @@ int Encode(Job *job) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = ErrorExit;
     err.pub.emit_message = EmitMessage;
-    err.truncated = false;
+    err.damage = KIT_SUCCESS;
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
         std::free(job->line);

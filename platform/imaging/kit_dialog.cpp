@@ -144,9 +144,7 @@ void RegisterPreviewParts() {
 int LoadPicture(const char *path, KitBitmap *bitmap, KitFileInfo *info) {
     L_FreeBitmap(bitmap);
     std::memset(bitmap, 0, sizeof *bitmap);
-    int status = L_FileInfo(path, info, 1);
-    if (status == KIT_SUCCESS)
-        status = L_LoadFile(path, bitmap, info->bitsPerPixel, KIT_ORDER_BGR, 3, nullptr, nullptr);
+    const int status = L_LoadFileWithInfo(path, bitmap, info, KIT_ORDER_BGR);
     if (status != KIT_SUCCESS) {
         std::memset(bitmap, 0, sizeof *bitmap);
         std::memset(info, 0, sizeof *info);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/imaging/imaging_internal.h"
+#include "platform/kernel/memory.h"
 
 namespace plat::imaging {
 namespace {
@@ -46,22 +47,43 @@ int PngLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *tar
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size))
         return HeaderFailure(size);
+    // A picture with alpha is read with it, also at 24 bits, so it goes onto black by the
+    // kit's own rule rather than libpng's blend (which works through gamma).
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    const int readBits = alpha ? 32 : bitsPerPixel;
     int status = CheckSize(image.width, image.height);
     if (status == KIT_SUCCESS)
-        status = BeginPixels(target, int(image.width), int(image.height), bitsPerPixel);
+        status = BeginPixels(target, int(image.width), int(image.height), readBits);
     if (status != KIT_SUCCESS) {
         png_image_free(&image);
         return status;
     }
     image.format = target->bitsPerPixel == 32 ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    // Without an alpha channel in the result, transparent parts go onto black.
-    png_color black = {0, 0, 0};
-    if (!png_image_finish_read(&image, &black, target->bits, target->stride, nullptr)) {
+    if (!png_image_finish_read(&image, nullptr, target->bits, target->stride, nullptr)) {
         png_image_free(&image);
         // libpng names a short file "Read Error" / "unexpected end" in its message.
         return std::strstr(image.message, "end") || std::strstr(image.message, "Read") ? KIT_ERR_FILE_READ
                                                                                        : KIT_ERR_CORRUPT;
     }
+    if (target->bitsPerPixel != 32 || bitsPerPixel == 32)
+        return KIT_SUCCESS;
+    // Down to 24 bits in place: every row ends at or before where it began, and its
+    // pixels are taken front to back.
+    const int stride24 = (target->width * 3 + 3) & ~3;
+    for (int y = 0; y < target->height; y++) {
+        const uint8_t *in = target->Row(y);
+        uint8_t *out = target->bits + size_t(y) * size_t(stride24);
+        for (int x = 0; x < target->width; x++, in += 4, out += 3) {
+            const uint8_t b = in[0], g = in[1], r = in[2], a = in[3];
+            out[0] = PixelTarget::OntoBlack(b, a);
+            out[1] = PixelTarget::OntoBlack(g, a);
+            out[2] = PixelTarget::OntoBlack(r, a);
+        }
+    }
+    target->bitsPerPixel = 24;
+    target->stride = stride24;
+    // A smaller size keeps the block where it is.
+    GlobalReAlloc(target->mem, size_t(stride24) * size_t(target->height), 0);
     return KIT_SUCCESS;
 }
 

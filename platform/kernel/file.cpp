@@ -354,6 +354,14 @@ FILE *FileOpen(const char *path, const char *mode) {
     return f;
 }
 
+bool FileReadable(const char *path) {
+    FILE *f = FileOpen(path, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------
 // Descriptors
 

@@ -25,6 +25,9 @@
 // the middle of a CR LF pair reads the LF). Ctrl+Z is an ordinary byte, not an end
 // mark. Close with fclose. Directories are refused.
 FILE *FileOpen(const char *path, const char *mode);
+// True when path names a file (not a folder) that opens for reading; the program's one
+// test of "there and readable" before it looks elsewhere for a file.
+bool FileReadable(const char *path);
 
 // ---------------------------------------------------------------------------------
 // Low-level descriptors. Flags are the C library's O_ flags; O_BINARY and O_TEXT are

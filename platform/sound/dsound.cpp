@@ -221,12 +221,12 @@ bool OpenOutput(Mixer &m) {
     want.channels = 2;
     want.samples = 1024;
     want.callback = SdlCallback;
+    // Opened paused; DirectSoundCreate starts it once the mixer's lock is left.
     m.sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!m.sdlDevice) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(m.sdlDevice, 0);
     return true;
 }
 
@@ -266,15 +266,28 @@ HRESULT DirectSoundCreate(const void *device, IDirectSound **out, void *outer) {
     if (!out || device || outer)
         return DSERR_INVALIDPARAM;
     *out = nullptr;
-    Mixer &m = M();
-    Guard g(m.mutex);
-    if (m.devices == 0 && !OpenOutput(m))
-        return DSERR_NODRIVER;
     auto *ds = new (std::nothrow) IDirectSound;
     if (!ds)
-        return DSERR_OUTOFMEMORY; // the output stays open for the next try
-    m.devices++;
-    SetBeepSink(SinkBeep);
+        return DSERR_OUTOFMEMORY;
+    Mixer &m = M();
+    SDL_AudioDeviceID opened = 0;
+    {
+        Guard g(m.mutex);
+        if (m.devices == 0) {
+            if (!OpenOutput(m)) {
+                delete ds;
+                return DSERR_NODRIVER;
+            }
+            opened = m.sdlDevice;
+        }
+        m.devices++;
+        SetBeepSink(SinkBeep);
+    }
+    // Started outside the mixer's lock: the audio callback holds SDL's device lock and then
+    // takes the mixer's, so taking them the other way round could deadlock. The stream
+    // cannot close meanwhile: the device object made here holds it open.
+    if (opened)
+        SDL_PauseAudioDevice(opened, 0);
     *out = ds;
     return DS_OK;
 }

@@ -226,8 +226,9 @@ MMRESULT mmioDescend(HMMIO f, MMCKINFO *ck, const MMCKINFO *parent, UINT flags) 
     int64_t end = FileLength(f);
     if (end < 0)
         return MMIOERR_CANNOTSEEK;
+    int64_t parentEnd = 0;
     if (parent) {
-        int64_t parentEnd = static_cast<int64_t>(parent->dwDataOffset) + parent->cksize;
+        parentEnd = static_cast<int64_t>(parent->dwDataOffset) + parent->cksize;
         end = std::min(end, parentEnd);
     }
     FOURCC wantId = ck->ckid;
@@ -258,6 +259,10 @@ MMRESULT mmioDescend(HMMIO f, MMCKINFO *ck, const MMCKINFO *parent, UINT flags) 
         bool match = !search || (found.ckid == wantId && (!(flags & (MMIO_FINDRIFF | MMIO_FINDLIST)) ||
                                                           found.fccType == wantType));
         if (match) {
+            // A chunk running past its parent is refused, as the WAVE reader refuses a data
+            // chunk running past the end of the file: its size is not to be trusted.
+            if (parent && static_cast<int64_t>(found.dwDataOffset) + found.cksize > parentEnd)
+                return MMIOERR_CHUNKNOTFOUND;
             *ck = found;
             return MMSYSERR_NOERROR;
         }

@@ -3,8 +3,10 @@
 // buffer, and direct access to the buffer (GetInfo / SetInfo / Advance).
 //
 // Chunk sizes are checked against the file and the parent chunk, so a descent never
-// leaves the bytes it was given. Sizes are corrected and odd chunks padded on ascent from
-// a chunk made with mmioCreateChunk.
+// leaves the bytes it was given: a chunk search stops at the end of the parent (or of the
+// file), a chunk found inside a parent that runs past the parent's end is refused, and
+// reads stop at the end of the file. Sizes are corrected and odd chunks padded on ascent
+// from a chunk made with mmioCreateChunk.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +90,8 @@ LONG mmioSeek(HMMIO file, LONG offset, int origin);
 // flags 0: the chunk at the current position; MMIO_FINDCHUNK / MMIO_FINDRIFF /
 // MMIO_FINDLIST: the first chunk with ck->ckid (and ck->fccType for RIFF and LIST) from
 // the current position to the end of parent (or of the file). Leaves the file at the
-// chunk's data (behind the form type for RIFF and LIST).
+// chunk's data (behind the form type for RIFF and LIST). With a parent, a chunk whose
+// size runs past the parent's end is MMIOERR_CHUNKNOTFOUND.
 MMRESULT mmioDescend(HMMIO file, MMCKINFO *ck, const MMCKINFO *parent, UINT flags);
 // Leaves the chunk: a chunk made by mmioCreateChunk gets its size written and a pad byte
 // when odd; the file is placed behind the chunk (and its pad byte).

@@ -154,6 +154,13 @@ bool OnCaption(HWND target, POINT pt) {
     return PtInRect(&strip, pt);
 }
 
+// A top-level window that covers the whole screen: the OS window shows nothing else.
+bool FillsScreen(const WindowObj *w) {
+    const Surface &s = ScreenSurface();
+    RECT r = WindowScreenRect(w);
+    return r.left <= 0 && r.top <= 0 && r.right >= s.w && r.bottom >= s.h;
+}
+
 // Queues a mouse message for the capture window, or the window under the point. A
 // disabled window (or one inside a disabled window) swallows it; a press on a frame only
 // activates, except a left press on a menu bar or a caption, which goes to the window as
@@ -205,6 +212,31 @@ HWND KeyboardTarget() {
 } // namespace
 
 // ---- entry points from the backend and the test harness ----------------------------
+
+void InputPointerLeft(int x, int y) {
+    PlatLock lock(PlatMutex());
+    InputState &s = In();
+    // A confined pointer never leaves; a held button keeps the drag's moves coming.
+    if (s.clipOn || Held(s.async, VK_LBUTTON) || Held(s.async, VK_RBUTTON) || Held(s.async, VK_MBUTTON))
+        return;
+    const Surface &screen = ScreenSurface();
+    if (x >= 0 && y >= 0 && x < screen.w && y < screen.h)
+        x = -1; // off the screen, whatever the rounding
+    // Nobody is told, as no window is told when the pointer goes to another program.
+    s.cursor = POINT{x, y};
+    s.cursorMoved = true;
+}
+
+bool CaptionMovesOsWindow(POINT pt) {
+    PlatLock lock(PlatMutex());
+    if (Live(In().capture))
+        return false;
+    HWND target = WindowFromScreenPointInternal(pt);
+    const WindowObj *w = Wnd(target);
+    if (!w || w->parent || (w->style & WS_DISABLED) || !FillsScreen(w))
+        return false;
+    return OnCaption(target, pt);
+}
 
 void InputKey(UINT vk, bool down) {
     if (vk == 0 || vk > 0xff)
@@ -355,6 +387,14 @@ void DragByCaption(HWND h, POINT start) {
     RECT from;
     if (!GetWindowRect(h, &from))
         return;
+    {
+        // The window that fills the screen stays where it is: on a desktop the OS window
+        // moves with its caption instead (CaptionMovesOsWindow).
+        PlatLock lock(PlatMutex());
+        const WindowObj *w = Wnd(h);
+        if (!w || FillsScreen(w))
+            return;
+    }
     SetCapture(h);
     MSG m;
     // The move loop of the original platform: the window follows the pointer; paints

@@ -332,6 +332,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                         items,
                         info.buttonCount};
 
+    // The box sounds its kind as it opens: the icon's sound, or the default one.
+    MessageBeep(type & MB_ICONMASK);
+
     // Without an owner, a task- or system-modal box holds every other window.
     std::vector<HWND> held;
     if (!owner && (type & (MB_TASKMODAL | MB_SYSTEMMODAL))) {

@@ -5,7 +5,9 @@
 // Esc and the buttons' mnemonics work as in any dialog. It is centred on the owner's
 // top-level window (or the screen) and disables that window while it shows. Esc (and
 // the close command) answers IDCANCEL when the box has a Cancel button, IDOK for MB_OK,
-// and does nothing otherwise. A stale owner handle fails (0).
+// and does nothing otherwise. A stale owner handle fails (0). Opening a box sounds
+// MessageBeep of its icon type (MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION,
+// MB_ICONASTERISK), or MessageBeep(MB_OK) without an icon; a queued answer sounds nothing.
 #pragma once
 
 #include <string>

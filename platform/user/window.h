@@ -93,7 +93,13 @@ HWND GetDesktopWindow();
 // mouse. The window owns the region afterwards; 0 removes the shape.
 int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
 int GetWindowRgn(HWND hwnd, HRGN rgn);
-HWND FindWindowA(LPCSTR className, LPCSTR windowName); // top-level windows; no case
+// Top-level windows, without regard to case: this copy's, then those of the user's other
+// running copies on the same display (or, headless, the other headless copies).
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+// For a window FindWindowA found in another running copy: says on stderr that this copy
+// leaves because that one runs, naming its process id and display. The other copy is
+// not touched. FALSE, and nothing said, for any other handle.
+BOOL SayAnotherCopyRuns(HWND otherCopysWindow);
 HWND WindowFromPoint(POINT screenPt);
 HWND ChildWindowFromPoint(HWND parent, POINT clientPt);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);

@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/kernel/handles.h"
 #include "platform/settings.h"
+#include "platform/user/window.h"
 #include "platform/user/window_state.h"
 
 namespace plat {
@@ -23,6 +25,9 @@ namespace {
 
 constexpr char kHeader[] = "TavirexWindows 1";
 constexpr char kSuffix[] = ".windows";
+// The line that names the copy's display; it has no tab, so readers that know only
+// window lines pass over it. A list without it counts for every display.
+constexpr char kScopeTag[] = "scope ";
 
 struct Published {
     std::string folder; // where the list was written
@@ -173,8 +178,9 @@ struct ListedWindow {
     std::string title;
 };
 
-// Reads one list; false when it is not a list of a live process.
-bool ReadList(const std::string &path, int &pid, std::vector<ListedWindow> &windows) {
+// Reads one list; false when it is not a list of a live process. scope stays empty when
+// the list names no display.
+bool ReadList(const std::string &path, int &pid, std::string &scope, std::vector<ListedWindow> &windows) {
     std::string text;
     if (!ReadWholeFile(path, text))
         return false;
@@ -199,14 +205,88 @@ bool ReadList(const std::string &path, int &pid, std::vector<ListedWindow> &wind
         return false;
     while (nextLine(line)) {
         size_t tab = line.find('\t');
-        if (tab == std::string::npos)
+        if (tab == std::string::npos) {
+            if (line.compare(0, sizeof kScopeTag - 1, kScopeTag) == 0)
+                scope = Unescape(line.substr(sizeof kScopeTag - 1));
             continue;
+        }
         windows.push_back(ListedWindow{Unescape(line.substr(0, tab)), Unescape(line.substr(tab + 1))});
     }
     return true;
 }
 
+// Copies whose windows FindWindowA handed out; a foreign handle's slot is its index + 1.
+struct ForeignCopy {
+    int pid = 0;
+    std::string scope;
+};
+
+std::mutex &ForeignMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::vector<ForeignCopy> &ForeignCopies() {
+    static std::vector<ForeignCopy> v;
+    return v;
+}
+
+HWND ForeignHandle(int pid, const std::string &scope) {
+    std::lock_guard<std::mutex> lock(ForeignMutex());
+    std::vector<ForeignCopy> &v = ForeignCopies();
+    size_t i = 0;
+    while (i < v.size() && !(v[i].pid == pid && v[i].scope == scope))
+        i++;
+    if (i == v.size()) {
+        if (v.size() >= kIndexMask)
+            return 0;
+        v.push_back(ForeignCopy{pid, scope});
+    }
+    return (static_cast<uint32_t>(HKind::ForeignWindow) << kKindShift) | (1u << kIndexBits) |
+           static_cast<uint32_t>(i + 1);
+}
+
+// "host:display.screen" -> "host:display": the screens of one X display are one place.
+std::string XDisplayName(const char *display) {
+    std::string name(display);
+    size_t colon = name.rfind(':');
+    if (colon != std::string::npos) {
+        size_t dot = name.find('.', colon);
+        if (dot != std::string::npos)
+            name.erase(dot);
+    }
+    return name;
+}
+
 } // namespace
+
+std::string CopyScope(bool headless, const char *display, const char *waylandDisplay) {
+    if (headless)
+        return "headless";
+    if (display && *display)
+        return XDisplayName(display);
+    if (waylandDisplay && *waylandDisplay)
+        return waylandDisplay;
+    return "headless"; // no display to show a window on
+}
+
+std::string OwnCopyScope() {
+    return CopyScope(Settings().headless, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+}
+
+bool ForeignWindowCopy(HWND h, int &pid, std::string &scope) {
+    if (HandleKind(h) != HKind::ForeignWindow)
+        return false;
+    uint32_t slot = h & kIndexMask;
+    std::lock_guard<std::mutex> lock(ForeignMutex());
+    const std::vector<ForeignCopy> &v = ForeignCopies();
+    if (slot == 0 || slot > v.size() || h != ((static_cast<uint32_t>(HKind::ForeignWindow) << kKindShift) |
+                                              (1u << kIndexBits) | slot))
+        return false;
+    pid = v[slot - 1].pid;
+    scope = v[slot - 1].scope;
+    return true;
+}
 
 unsigned long long ProcessStartStamp(int pid) {
     char state = 0;
@@ -239,8 +319,8 @@ static unsigned long long OwnStartStamp() {
 }
 
 void PublishTopLevelWindows() {
-    std::string content =
-        std::string(kHeader) + "\n" + std::to_string(getpid()) + " " + std::to_string(OwnStartStamp()) + "\n";
+    std::string content = std::string(kHeader) + "\n" + std::to_string(getpid()) + " " +
+                          std::to_string(OwnStartStamp()) + "\n" + kScopeTag + Escape(OwnCopyScope()) + "\n";
     bool any = false;
     for (HWND h : TopLevelOrder()) {
         const WindowObj *w = Wnd(h);
@@ -274,6 +354,12 @@ void WithdrawTopLevelWindows() {
     last = Published{};
 }
 
+void RemoveOwnWindowList() {
+    std::string folder = RuntimeFolder();
+    if (!folder.empty())
+        unlink(ListPath(folder, getpid()).c_str());
+}
+
 HWND FindForeignTopLevelWindow(const char *className, const char *windowName) {
     std::string folder = RuntimeFolder();
     if (folder.empty())
@@ -289,26 +375,28 @@ HWND FindForeignTopLevelWindow(const char *className, const char *windowName) {
             names.push_back(name);
     }
     closedir(dir);
+    // Only copies on this copy's display count: one copy runs per user and display.
+    const std::string ownScope = OwnCopyScope();
     HWND found = 0;
     for (const std::string &name : names) {
         std::string path = folder + "/" + name;
         int pid = 0;
+        std::string scope;
         std::vector<ListedWindow> windows;
-        if (!ReadList(path, pid, windows)) {
+        if (!ReadList(path, pid, scope, windows)) {
             // Left behind by a copy that ended without withdrawing it.
             if (pid != getpid())
                 unlink(path.c_str());
             continue;
         }
-        if (pid == getpid() || found)
+        if (pid == getpid() || found || (!scope.empty() && scope != ownScope))
             continue;
         for (const ListedWindow &w : windows) {
             if (className && strcasecmp(w.className.c_str(), className) != 0)
                 continue;
             if (windowName && strcasecmp(w.title.c_str(), windowName) != 0)
                 continue;
-            found = (static_cast<uint32_t>(HKind::ForeignWindow) << kKindShift) | (1u << kIndexBits) |
-                    (static_cast<uint32_t>(pid) & kIndexMask);
+            found = ForeignHandle(pid, scope.empty() ? ownScope : scope);
             break;
         }
     }
@@ -316,3 +404,14 @@ HWND FindForeignTopLevelWindow(const char *className, const char *windowName) {
 }
 
 } // namespace plat
+
+BOOL SayAnotherCopyRuns(HWND otherCopysWindow) {
+    int pid = 0;
+    std::string scope;
+    if (!plat::ForeignWindowCopy(otherCopysWindow, pid, scope))
+        return FALSE;
+    std::string where = scope == "headless" ? std::string("headless") : "on display " + scope;
+    std::fprintf(stderr, "Tavirex: another copy is already running %s (process %d); this one leaves.\n",
+                 where.c_str(), pid);
+    return TRUE;
+}

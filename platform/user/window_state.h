@@ -102,6 +102,16 @@ void InputChars(const std::string &codePageBytes); // one WM_CHAR per byte to th
 void InputMouseMove(int x, int y);
 void InputMouseButton(int button, bool down, int x, int y); // 0 left, 1 right, 2 middle
 POINT InputCursorPos();
+// The pointer left the OS window (backend) for (x, y), a point off the screen: the
+// layer's pointer goes there without a message, so GetCursorPos and WindowFromPoint tell
+// that no window of the program is under it, as when the pointer is over another
+// program. Ignored while the pointer is confined or a button is held; the next move
+// brings it back.
+void InputPointerLeft(int x, int y);
+// A press at a screen point would be on the caption of a top-level window that fills
+// the screen (and takes input: enabled, nothing captured). The desktop moves the OS
+// window for such a press (the backend's hit test); the window itself stays put.
+bool CaptionMovesOsWindow(POINT pt);
 // Called by the window module while a window is being destroyed.
 void InputOnWindowDestroyed(HWND h);
 void TimersOnWindowDestroyed(HWND h);

@@ -55,10 +55,17 @@ class DocumentFileTest : public HeadlessTest {
         std::memcpy(savedPath_, DocumentPath, sizeof savedPath_);
         std::memset(MessageTable, 0, sizeof MessageTable);
         const std::pair<int, const char *> entries[] = {
-            {3, "Cannot open"},   {9, "Save changes?"}, {10, "Clear all?"},      {11, "New"},
-            {22, "Not a document"}, {23, "Save As"},    {24, "Replace it?"},     {26, "Cannot write"},
-            {218, "Quit?"},       {236, "Wrong password"}, {237, "Password"},   {238, "Not written"},
-            {241, "Protected"},   {242, "Not protected"}, {246, "Cannot update"},
+            {3, "Cannot open"},      {9, "Save changes?"},
+            {10, "Clear all?"},      {11, "New"},
+            {22, "Not a document"},  {23, "Save As"},
+            {24, "Replace it?"},     {26, "Cannot write"},
+            {218, "Quit?"},          {236, "Wrong password"},
+            {237, "Password"},       {238, "Not written"},
+            {241, "Protected"},      {242, "Not protected"},
+            {246, "Cannot update"},  {8, "Tavirex"},
+            {18, "Not a Document"},  {19, "%s is not a document."},
+            {192, "Pages %d to %d"}, {193, "Page Range"},
+            {247, "No pages"},       {248, "%s is not available yet."},
         };
         for (const auto &[n, text] : entries)
             std::snprintf(MessageTable[n], sizeof MessageTable[n], "%s", text);

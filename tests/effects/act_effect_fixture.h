@@ -1,4 +1,4 @@
-// A play window a little larger than the page, showing a picture in which every pixel
+// The play window a little larger than the page, showing a picture in which every pixel
 // differs, at a chosen display depth and page size; act effects play on it with the frame
 // hook counting polls and delays, keeping frames and raising breaks, and the busy wait
 // running one work step a round so the waited rounds can be counted.
@@ -17,15 +17,12 @@
 #include "platform/platform.h"
 #include "platform/testing/testing.h"
 #include "render/delay.h"
+#include "tests/effects/play_window_fixture.h"
 
 namespace actfx {
 
 inline uint32_t StartPixel(int x, int y) {
     return (static_cast<uint32_t>(y) << 11) | static_cast<uint32_t>(x);
-}
-
-inline LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
 }
 
 // A picture of the whole window, row by row, 0x00RRGGBB.
@@ -86,84 +83,32 @@ inline RECT Box(int x, int y, int w, int h) {
     return RECT{x, y, x + w, y + h};
 }
 
-class ActEffectTest : public ::testing::Test {
+class ActEffectTest : public fxtest::PlayWindowTest {
   protected:
     void Open(int pageWidth, int pageHeight, int depth, int margin = 5) {
-        TestOptions opt;
-        opt.mode = {1024, 768, depth};
-        TestStartHeadless(opt);
-        started = true;
-        savedGeometry = PageGeometry;
-        savedRoundSize = RoundSize;
-        RoundSize = 1;
-        PageGeometry = {pageWidth, pageHeight, pageWidth - 1, pageHeight - 1, pageWidth / 2, pageHeight / 2};
         pw = pageWidth;
         ph = pageHeight;
         ww = pageWidth + margin;
         wh = pageHeight + margin;
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = PlatInstance();
-        wc.lpszClassName = "ActEffectTestWindow";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "ActEffectTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, ww, wh, 0, 0,
-                                 PlatInstance(), nullptr);
-        TestPumpUntilIdle();
-        ValidateRect(window, nullptr);
-        windowDc = GetDC(window);
+        OpenWindow(ww, wh, pageWidth, pageHeight, depth);
+        savedRoundSize = RoundSize;
+        RoundSize = 1;
         ShowStartPicture();
         start = Window();
         SetTransitionFrameHook(&ActEffectTest::Hook, this);
     }
-    void ShowStartPicture() {
-        std::vector<uint32_t> bits(static_cast<size_t>(ww) * wh);
-        for (int y = 0; y < wh; ++y)
-            for (int x = 0; x < ww; ++x)
-                bits[static_cast<size_t>(y) * ww + x] = StartPixel(x, y);
-        HDC dc = CreateCompatibleDC(windowDc);
-        HBITMAP bitmap = CreateCompatibleBitmap(windowDc, ww, wh);
-        HGDIOBJ keep = SelectObject(dc, bitmap);
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = ww;
-        bmi.bmiHeader.biHeight = -wh;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        ASSERT_EQ(SetDIBits(windowDc, bitmap, 0, wh, bits.data(), &bmi, DIB_RGB_COLORS), wh);
-        BitBlt(windowDc, 0, 0, ww, wh, dc, 0, 0, SRCCOPY);
-        SelectObject(dc, keep);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
+    void ShowStartPicture() { PaintWindow(ww, wh, fxtest::PixelsOf(ww, wh, StartPixel)); }
     void TearDown() override {
-        SetTransitionFrameHook(nullptr, nullptr);
-        if (windowDc)
-            ReleaseDC(window, windowDc);
-        if (window)
-            DestroyWindow(window);
-        if (started) {
-            PageGeometry = savedGeometry;
+        if (started)
             RoundSize = savedRoundSize;
-            TestStop();
-        }
+        CloseWindow();
     }
 
     Picture Window() {
-        HDC dc = CreateCompatibleDC(windowDc);
-        HBITMAP bitmap = CreateBitmap(ww, wh, 1, 32, nullptr);
-        HGDIOBJ keep = SelectObject(dc, bitmap);
-        BitBlt(dc, 0, 0, ww, wh, windowDc, 0, 0, SRCCOPY);
         Picture p;
         p.w = ww;
         p.h = wh;
-        p.px.resize(static_cast<size_t>(ww) * wh);
-        GetBitmapBits(bitmap, static_cast<LONG>(p.px.size() * 4), p.px.data());
-        SelectObject(dc, keep);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        for (uint32_t &v : p.px)
-            v &= 0xFFFFFF;
+        p.px = ReadWindow(ww, wh);
         return p;
     }
     // True when nothing outside the page area differs from the start picture.
@@ -219,12 +164,8 @@ class ActEffectTest : public ::testing::Test {
         return self->breakAtPoll != 0 && self->polls >= self->breakAtPoll;
     }
 
-    bool started = false;
-    PageGeometryWords savedGeometry{};
     uint32_t savedRoundSize = 0;
     int pw = 0, ph = 0, ww = 0, wh = 0;
-    HWND window = 0;
-    HDC windowDc = 0;
     Picture start;
     int polls = 0;
     int delays = 0;

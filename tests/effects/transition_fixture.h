@@ -1,5 +1,5 @@
-// A play window showing an old page and a memory picture of the new page, at a chosen
-// display depth and page size, with the transition frame hook counting and breaking.
+// The play window showing an old page, with a memory picture of the new page, at a chosen
+// display depth and page size, and the transition frame hook counting and breaking.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "effects/page_transitions.h"
 #include "platform/platform.h"
 #include "platform/testing/testing.h"
+#include "tests/effects/play_window_fixture.h"
 
 namespace fxtest {
 
@@ -22,10 +23,6 @@ inline uint32_t NewPixel(int x, int y) {
 }
 inline uint32_t OldPixel(int x, int y) {
     return 0x400000u | (static_cast<uint32_t>(x) << 10) | static_cast<uint32_t>(y);
-}
-
-inline LRESULT CALLBACK PlainProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
 }
 
 // What the hook saw: polls, delays (one per frame) and the window at each delay.
@@ -38,111 +35,42 @@ struct FrameLog {
     std::vector<uint32_t> screenAt0x10; // the composed screen's pixel (0, 10) at each delay
 };
 
-class TransitionTest : public ::testing::Test {
+class TransitionTest : public PlayWindowTest {
   protected:
     void Open(int width, int height, int depth) {
-        TestOptions opt;
-        opt.mode = {1024, 768, depth};
-        TestStartHeadless(opt);
-        started = true;
-        savedGeometry = PageGeometry;
-        PageGeometry = {width, height, width - 1, height - 1, width / 2, height / 2};
         w = width;
         h = height;
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = PlatInstance();
-        wc.lpszClassName = "TransitionTestWindow";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "TransitionTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0,
-                                 0, PlatInstance(), nullptr);
-        TestPumpUntilIdle();
-        ValidateRect(window, nullptr);
-        windowDc = GetDC(window);
+        OpenWindow(width, height, width, height, depth);
         sourceDc = CreateCompatibleDC(windowDc);
         sourceBitmap = CreateCompatibleBitmap(windowDc, width, height);
         oldSourceBitmap = SelectObject(sourceDc, sourceBitmap);
-        Fill(sourceDc, sourceBitmap, NewPixel);
+        SetPixels(sourceBitmap, w, h, Picture(NewPixel));
         ShowOldPage();
         SetTransitionFrameHook(&TransitionTest::Hook, this);
     }
     // The old page is drawn onto the window through a picture of its own.
-    void ShowOldPage() {
-        HDC oldDc = CreateCompatibleDC(windowDc);
-        HBITMAP oldBitmap = CreateCompatibleBitmap(windowDc, w, h);
-        HGDIOBJ keep = SelectObject(oldDc, oldBitmap);
-        Fill(oldDc, oldBitmap, OldPixel);
-        BitBlt(windowDc, 0, 0, w, h, oldDc, 0, 0, SRCCOPY);
-        SelectObject(oldDc, keep);
-        DeleteObject(oldBitmap);
-        DeleteDC(oldDc);
-    }
+    void ShowOldPage() { PaintWindow(w, h, Picture(OldPixel)); }
     void TearDown() override {
         Close();
         std::memset(&StepDelayTable, 0, sizeof StepDelayTable);
     }
     // Ends one window; a test may open another afterwards.
     void Close() {
-        SetTransitionFrameHook(nullptr, nullptr);
         if (sourceDc) {
             SelectObject(sourceDc, oldSourceBitmap);
             DeleteObject(sourceBitmap);
             DeleteDC(sourceDc);
         }
-        if (windowDc)
-            ReleaseDC(window, windowDc);
-        if (window)
-            DestroyWindow(window);
-        if (started) {
-            PageGeometry = savedGeometry;
-            TestStop();
-        }
-        started = false;
-        window = 0;
-        windowDc = 0;
+        CloseWindow();
         sourceDc = 0;
         sourceBitmap = 0;
         oldSourceBitmap = 0;
         log = FrameLog();
     }
 
-    void Fill(HDC, HBITMAP bitmap, uint32_t (*pixel)(int, int)) {
-        std::vector<uint32_t> bits(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                bits[static_cast<size_t>(y) * w + x] = pixel(x, y);
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = w;
-        bmi.bmiHeader.biHeight = -h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        ASSERT_EQ(SetDIBits(windowDc, bitmap, 0, h, bits.data(), &bmi, DIB_RGB_COLORS), h);
-    }
-
     // The window's page area as 0x00RRGGBB, row by row.
-    std::vector<uint32_t> WindowPixels() {
-        HDC dc = CreateCompatibleDC(windowDc);
-        HBITMAP bitmap = CreateBitmap(w, h, 1, 32, nullptr);
-        HGDIOBJ keep = SelectObject(dc, bitmap);
-        BitBlt(dc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
-        std::vector<uint32_t> bits(static_cast<size_t>(w) * h);
-        GetBitmapBits(bitmap, static_cast<LONG>(bits.size() * 4), bits.data());
-        SelectObject(dc, keep);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        for (uint32_t &p : bits)
-            p &= 0xFFFFFF;
-        return bits;
-    }
-    std::vector<uint32_t> Picture(uint32_t (*pixel)(int, int)) {
-        std::vector<uint32_t> bits(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                bits[static_cast<size_t>(y) * w + x] = pixel(x, y);
-        return bits;
-    }
+    std::vector<uint32_t> WindowPixels() { return ReadWindow(w, h); }
+    std::vector<uint32_t> Picture(uint32_t (*pixel)(int, int)) { return PixelsOf(w, h, pixel); }
     // The window's bytes in the display's own layout against the new page picture's.
     void ExpectWindowIsNewPageByteForByte() {
         HDC dc = CreateCompatibleDC(windowDc);
@@ -197,11 +125,7 @@ class TransitionTest : public ::testing::Test {
         return log.breakAtPoll != 0 && log.polls >= log.breakAtPoll;
     }
 
-    bool started = false;
-    PageGeometryWords savedGeometry{};
     int w = 0, h = 0;
-    HWND window = 0;
-    HDC windowDc = 0;
     HDC sourceDc = 0;
     HBITMAP sourceBitmap = 0;
     HGDIOBJ oldSourceBitmap = 0;

@@ -12,6 +12,7 @@
 
 #include "core/shell/startup.h"
 #include "effects/effects.h"
+#include "render/delay.h"
 #include "tests/case_names.h"
 #include "tests/effects/transition_fixture.h"
 
@@ -221,6 +222,52 @@ TEST_F(LoadedTableTest, CodeAndSpeedPlayTheRoutineAndPairOfTheirLine) {
     Play(-150, 1);
     EXPECT_EQ(log.delays, 0);
     ExpectWindowIsNewPageByteForByte();
+}
+
+// Delays beyond what a frame may wait, or below zero, are held to 0..kMaxStepDelay as the
+// table is read, so a damaged file cannot stall a transition for minutes.
+TEST_F(LoadedTableTest, DelaysOutOfRangeAreHeldAtTheirEndsAsRead) {
+    char pattern[] = "/tmp/tavirex_fx_stepdlay_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/STEPDLAY.TXT";
+    const struct {
+        const char *text;
+        int delay;
+    } speeds[kStepDelaySpeeds] = {
+        {"32768", kMaxStepDelay}, {"-1", 0},           {"65535", kMaxStepDelay}, {"30000", 30000},
+        {"30001", kMaxStepDelay}, {"-32768", 0},       {"99999999999", kMaxStepDelay},
+        {"14062", 14062},         {"-99999999999", 0}, {"0", 0},
+    };
+    std::string line1 = "001:102";
+    for (int s = 0; s < kStepDelaySpeeds; ++s)
+        line1 += std::string(s ? ", " : " ") + "160," + speeds[s].text;
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "000:000 1,0, 1,0, 1,0, 1,0, 1,0, 1,0, 1,0, 1,0, 1,0, 1,0\n%s\n", line1.c_str());
+    std::fclose(f);
+    LoadStepDelayTableFile(path.c_str());
+    std::remove(path.c_str());
+    rmdir(pattern);
+    for (int s = 0; s < kStepDelaySpeeds; ++s) {
+        SCOPED_TRACE(speeds[s].text);
+        EffectDescriptor entry{};
+        entry.code = -1;
+        entry.speed = static_cast<int16_t>(s + 1);
+        ResolvedTransition r;
+        ASSERT_EQ(ResolvePageTransition(&entry, &r), 1);
+        EXPECT_EQ(r.delay, speeds[s].delay);
+    }
+    // Played, the held delays wait their rounds after each of the four frames and no more.
+    for (int speed : {1, 2, 6}) {
+        SCOPED_TRACE(speed);
+        Open(640, 480, 32);
+        const uint64_t before = DelayStepsRun();
+        Play(-1, static_cast<int16_t>(speed));
+        EXPECT_EQ(log.delays, 4);
+        EXPECT_EQ(DelayStepsRun() - before, uint64_t(4) * uint64_t(speeds[speed - 1].delay) * RoundSize);
+        ExpectWindowIsNewPageByteForByte();
+        Close();
+    }
 }
 
 } // namespace

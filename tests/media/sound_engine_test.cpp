@@ -263,12 +263,41 @@ TEST_F(SoundEngine, FadingOutTellsEachStarterOnceAndEndsWithinASecond) {
     Ticks(2);
     StartFadeOut(1);
     EXPECT_EQ(Delivered(), (Notes{{301, 1}, {301, 2}}));
-    EXPECT_EQ(a->fadeOut, 10);
-    EXPECT_EQ(b->fadeOut, 5) << "a sound shorter than a second fades over its length";
-    Ticks(10);
+    std::vector<LONG> fallA, fallB;
+    for (int i = 0; i < 10; ++i) {
+        Ticks(1);
+        if (SoundBufferOf(a))
+            fallA.push_back(Volume(a));
+        if (SoundBufferOf(b))
+            fallB.push_back(Volume(b));
+    }
+    EXPECT_EQ(fallA, (std::vector<LONG>{-300, -600, -900, -1200, -1500, -1800, -2100, -2400, -2700}));
+    EXPECT_EQ(fallB, (std::vector<LONG>{-600, -1200, -1800, -2400}))
+        << "a sound shorter than a second fades over its length";
     EXPECT_EQ(BusyChannelCount, 0);
     EXPECT_EQ(Delivered(), Notes{}) << "no second notification at the end";
     EXPECT_LE(Volume(a), 1) << "the buffer is gone";
+}
+
+// The fade belongs to the channel: a document's sound faded while it plays (a preview)
+// keeps the fades its author set, and the next play fades in as set.
+TEST_F(SoundEngine, FadingOutLeavesTheStartersRecordAsItsAuthorSetIt) {
+    SoundRecord *r = Rec(File("doc.wav", 40), 0);
+    r->fadeIn = 4;
+    r->volume = -500;
+    ASSERT_EQ(PlaySoundOnce(r, SoundNotifySoundWnd, 1), 0);
+    Ticks(6);
+    const SoundRecord before = *r;
+    StartFadeOut(1);
+    EXPECT_EQ(std::memcmp(&before, r, sizeof before), 0) << "the fade starts on the channel only";
+    Ticks(10);
+    EXPECT_EQ(BusyChannelCount, 0);
+    EXPECT_EQ(r->fadeIn, 4);
+    EXPECT_EQ(r->fadeOut, 0);
+    EXPECT_EQ(r->volume, -500);
+    ASSERT_EQ(PlaySoundOnce(r, 0, 0), 0);
+    Ticks(1);
+    EXPECT_EQ(Volume(r), -10000) << "the next play fades in again";
 }
 
 TEST_F(SoundEngine, ANegativeRepeatPlaysOnceAndFreesItsChannel) {

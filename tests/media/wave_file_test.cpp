@@ -63,6 +63,23 @@ TEST_F(WaveFiles, ReaderKeepsTheExtraBytesOfOtherFormats) {
     FreeWaveReader(r);
 }
 
+// A 16-byte "fmt " chunk of another format has no extra-size field: the reader does not
+// take one from the next chunk's header.
+TEST_F(WaveFiles, ASixteenByteFormatChunkOfAnotherFormatHasNoExtraBytes) {
+    std::string path = Put(Riff(Chunk("fmt ", Fmt(3, 1, 8000, 32)) + Chunk("data", std::string(8, '\x22'))));
+    WaveReader *r = CreateWaveReader();
+    ASSERT_EQ(OpenWaveReader(r, path.c_str()), 0);
+    EXPECT_EQ(r->format->wFormatTag, 3);
+    EXPECT_EQ(r->format->cbSize, 0);
+    EXPECT_EQ(r->data.cksize, 8u);
+    uint8_t buf[8] = {};
+    UINT got = 0;
+    ASSERT_EQ(ReadWaveReader(r, 8, buf, &got), 0);
+    EXPECT_EQ(got, 8u);
+    EXPECT_EQ(buf[7], 0x22);
+    FreeWaveReader(r);
+}
+
 struct BadCase {
     const char *name;
     std::string bytes;
@@ -89,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"format chunk past the end", Riff("fmt " + Le32(16) + "\x01\x00")},
                       BadCase{"extra bytes cut short",
                               Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4) + Le16(40) + "xx") + Chunk("data", "ab"))},
+                      // The file holds the four extra bytes, the format chunk only two of them.
+                      BadCase{"extra bytes past the format chunk",
+                              Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4) + Le16(4) + "xy") + Chunk("data", "abcd"))},
+                      BadCase{"data past the RIFF chunk",
+                              "RIFF" + Le32(4 + 24 + 8 + 2) + "WAVE" + kGoodFmt + "data" + Le32(6) + "abcdef"},
                       BadCase{"truncated header", std::string("RIFF\x10\x00", 6)}),
     [](const auto &info) { return CaseName(info.param.name); });
 

@@ -240,6 +240,32 @@ TEST_F(CompositeShape, LayerGradientSpansTheFirstPartsRectangle) {
     EXPECT_EQ(data.fill2.rotation, 270);
 }
 
+// An opaque paint code makes opaque every stop the fill will use, counted the way the region
+// fill counts them (1..7): a damaged count of 0 or less still paints its first stop opaque, and
+// one above 7 all seven.
+TEST_F(CompositeShape, OpaqueLayerCountsItsStopsAsTheFillDoes) {
+    for (int bits : {32, 24})
+        for (int16_t count : {int16_t(-1), int16_t(0), int16_t(1), int16_t(6), int16_t(7), int16_t(8)}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << count << " stops");
+            DisplayDepth = {bits, bits / 8};
+            DcTarget target(bits, kSize, kSize, kBackground);
+            ShapeObjectData data{};
+            data.instance.opr[0] = -1001; // colour 2, opaque, linear over the whole area
+            ColorFillRecord &fill = data.fill2;
+            fill.stopCount = count;
+            fill.rotation = 270;
+            for (int i = 0; i < 7; ++i)
+                fill.stops[i] = ColorStop{int16_t(600 * i), 128, kColour2};
+            const ShapeObjectData original = data;
+            DrawCompositeShape(target.dc(), kSize, kSize, &data);
+            const std::vector<uint8_t> after = target.Snapshot();
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    ASSERT_EQ(target.At(after, x, y), Expected(Colour2Opaque, bits)) << x << "," << y;
+            EXPECT_EQ(std::memcmp(&data, &original, sizeof data), 0);
+        }
+}
+
 TEST_F(CompositeShape, RoundedEllipticAndPolygonParts) {
     DisplayDepth = {32, 4};
     struct Case {

@@ -2,6 +2,7 @@
 // every reading so the calibration sees a known time.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "platform/user/clock.h"
@@ -70,10 +71,11 @@ TEST_F(DelayTest, CalibrationRunsItsWork) {
     EXPECT_EQ(DelayStepsRun() - before, 1800000u);
 }
 
-TEST_F(DelayTest, BusyDelayRoundsFollowTheSign) {
+TEST_F(DelayTest, BusyDelayRunsItsRoundsAndNegativeCountsWaitNothing) {
     Start();
     CalibrateAs(160); // 100 steps a round
-    for (auto [n, rounds] : {std::pair{0, 0}, std::pair{7, 7}, std::pair{-3, 300}}) {
+    for (auto [n, rounds] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{7, 7}, std::pair{-1, 0},
+                             std::pair{-3, 0}, std::pair{-32768, 0}, std::pair{INT_MIN, 0}}) {
         uint64_t before = DelayStepsRun();
         BusyDelay(n);
         EXPECT_EQ(DelayStepsRun() - before, (uint64_t)rounds * 100) << n;

@@ -55,6 +55,13 @@ const ComposeCase kCases[] = {
     {"level blend first, then the trim blend", 0, 1, 100, TrimRed, 0, kNoMask, 0x64323C, kBack, 0x133A52},
     {"key colour shows the background", 0, 2, 0, 0xFF00FF, 0, kNoMask, 0xFF00FF, kBack, kBack},
     {"key colour must match exactly", 0, 2, 0, 0xFF00FF, 0, kNoMask, 0xFE00FF, kBack, 0xFE00FF},
+    // Only the key's colour counts, whatever its high byte holds.
+    {"key colour with a high byte shows the background", 0, 2, 0, 0xFF00FF00u, 0, kNoMask, 0x00FF00, kBack,
+     kBack},
+    {"key colour with a high byte 01 shows the background", 0, 2, 0, 0x01FFFFFFu, 0, kNoMask, 0xFFFFFF, kBack,
+     kBack},
+    {"key colour with a high byte must still match", 0, 2, 0, 0xFF00FF00u, 0, kNoMask, 0x00FE00, kBack,
+     0x00FE00},
     {"other colours take the level", 0, 2, 100, 0xFF00FF, 0, kNoMask, 0x0A141E, kBack, 0x122537},
     {"unknown mode is black", 0, 3, 0, 0, 0, kNoMask, 0x123456, kBack, 0x000000},
     {"unknown trim code is black", 0, 1, 0, 1, 0, kNoMask, 0x123456, kBack, 0x000000},

@@ -432,6 +432,64 @@ TEST_F(PictureRendererTest, TiledOutputRepeatsOneComposedTile) {
     FreeImageRecord(&picture);
 }
 
+// The renderer lays out its pixels by the rule of the rest of the engine: 32-bit pixels at 32
+// bits, and the 24-bit surface's layout at any other depth word, so it draws into the work
+// bitmaps and surfaces the engine makes for that depth.
+TEST_F(PictureRendererTest, DepthWordsOtherThan32DrawAsThe24BitSurface) {
+    const struct {
+        int depthWord;
+        int surfaceBits;
+    } cases[] = {{32, 32}, {24, 24}, {31, 24}, {33, 24}, {16, 24}, {0, 24}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.depthWord);
+        DisplayDepth = {c.depthWord, c.depthWord / 8};
+        ImageRecord picture{};
+        MakePicture(&picture, 5, 3, PictureColor);
+        Canvas target(9, 5, c.surfaceBits, [](int, int) { return kGround; });
+        ImageFillRecord fill{};
+        fill.cropRight = 5;
+        fill.cropBottom = 3;
+        fill.transparency = 100; // a blend per pixel, which a wrong layout would smear
+        RECT r{1, 1, 5, 3};
+        ASSERT_EQ(DrawImageObject(target.dc, &r, &fill, nullptr, 0, &picture, 0), 1);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const bool inside = x >= 1 && x <= 5 && y >= 1 && y <= 3;
+                uint32_t expected = kGround;
+                if (inside) {
+                    expected = PictureColor(x - 1, y - 1);
+                    BlendPixel32(&expected, kGround, 100);
+                }
+                ASSERT_EQ(target.At(x, y), expected & 0xFFFFFFu) << x << "," << y;
+            }
+        FreeImageRecord(&picture);
+    }
+}
+
+// The picture renderer and the picture fill load a fill's picture one way: its path read
+// within its field, looked up through the picture folders on a copy, the record untouched.
+TEST_F(PictureRendererTest, FillPictureLoadsFromThePathWithinItsField) {
+    fs::create_directories(folder_ + "/clip");
+    SavePicture(folder_ + "/clip/fill.bmp", 3, 2, PictureColor);
+    std::snprintf(DocumentSettings.clipartFolder, sizeof DocumentSettings.clipartFolder, "%s/clip",
+                  folder_.c_str());
+    ImageFillRecord fill{};
+    std::snprintf(fill.path, sizeof fill.path, "%s/gone/fill.bmp", folder_.c_str());
+    const ImageFillRecord before = fill;
+    ImageRecord record{};
+    ASSERT_EQ(LoadFillPicture(&fill, &record), 1);
+    EXPECT_EQ(ImageRecordWidth(&record), 3);
+    EXPECT_EQ(PictureAt(record, 2, 1), PictureColor(2, 1));
+    EXPECT_EQ(std::memcmp(&fill, &before, sizeof fill), 0) << "the lookup rewrote the record";
+    FreeImageRecord(&record);
+
+    // A path that fills its whole field has no end inside it: nothing is read past the field.
+    std::memset(fill.path, 'A', sizeof fill.path);
+    EXPECT_EQ(LoadFillPicture(&fill, &record), 0);
+    EXPECT_EQ(LoadFillPicture(nullptr, &record), 0);
+    EXPECT_EQ(LoadFillPicture(&fill, nullptr), 0);
+}
+
 // Animated pictures draw from their own threads: every call has its own buffers and its own
 // temporary file for the mask, and none is left behind.
 TEST_F(PictureRendererTest, ThreadsDrawWithMaskFilesAtOnce) {

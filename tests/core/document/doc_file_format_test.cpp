@@ -329,6 +329,103 @@ TEST_F(DocFileTest, ReloadedPagesKeepTheirObjectsStringsAndPictures) {
     });
 }
 
+// ---- Blank pages at the end ----------------------------------------------------------------------
+struct BlankTailCase {
+    const char *name;
+    const char *pages; // P a page with something on it, B a fresh blank page
+    int shown;         // the page count the user sees
+};
+class BlankTail : public DocFileTest, public ::testing::WithParamInterface<BlankTailCase> {};
+
+TEST_P(BlankTail, SaveAndReloadRoundsKeepThePageCountTheUserSaw) {
+    const BlankTailCase &c = GetParam();
+    PageListClear(&PageStore);
+    for (const char *p = c.pages; *p; p++) {
+        PageRecord page;
+        InitPageRecord(&page);
+        if (*p == 'P')
+            page.gridX = static_cast<int16_t>(100 + (p - c.pages));
+        PageListAppend(&PageStore, &page);
+        FreePageContents(&page);
+    }
+    ASSERT_EQ(GetPageCount(), c.shown);
+    for (int round = 1; round <= 3; round++) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Save(Path("a.edt")), 1);
+        ASSERT_EQ(Load(Path("a.edt")), 1);
+        EXPECT_EQ(GetPageCount(), c.shown);
+        for (int i = 1; i <= c.shown; i++) {
+            PageRecord page;
+            ASSERT_TRUE(PageListGetPageRaw(&PageStore, &page, i));
+            EXPECT_EQ(page.gridX, c.pages[i - 1] == 'P' ? 100 + i - 1 : 50) << "page " << i;
+        }
+    }
+}
+const BlankTailCase kBlankTailCases[] = {
+    {"TwoBlanksAfterAPage", "PBB", 2}, {"OneBlankAfterAPage", "PB", 1}, {"ThreeBlanksAfterAPage", "PBBB", 3},
+    {"BlankBetweenPages", "PBP", 3},   {"OnlyBlanks", "BBB", 2},        {"NoBlank", "PP", 2},
+};
+INSTANTIATE_TEST_SUITE_P(Documents, BlankTail, ::testing::ValuesIn(kBlankTailCases),
+                         [](const ::testing::TestParamInfo<BlankTailCase> &info) {
+                             return CaseName(info.param.name);
+                         });
+
+// ---- Many followed objects ---------------------------------------------------------------------------
+// Object i of the chain follows object Followed(i) (0-based; -1 none): spread over the chain,
+// some following themselves.
+int Followed(int i, int n) {
+    return i % 5 == 4 ? -1 : (i * 7 + 3) % n;
+}
+
+// Each object of the chain follows the object the pattern names, by handle within the chain.
+void ExpectFollowPattern(HGLOBAL head, int n) {
+    const std::vector<HGLOBAL> chain = ChainOf(head);
+    ASSERT_EQ(static_cast<int>(chain.size()), n);
+    for (int i = 0; i < n; i++)
+        WithObject(chain[i], [&](ObjectRecord &o) {
+            const int f = Followed(i, n);
+            EXPECT_EQ(o.link.down.block, f < 0 ? 0u : chain[f]) << "object " << i;
+        });
+}
+
+TEST_F(DocFileTest, ManyFollowedObjectsKeepWhomTheyFollowThroughCopySaveAndLoad) {
+    const int n = 257;
+    std::vector<HGLOBAL> objects;
+    for (int i = 0; i < n; i++) {
+        objects.push_back(NewObject(ObjectImage));
+        WithObject(objects.back(), [&](ObjectRecord &o) { o.x = static_cast<int16_t>(i); });
+    }
+    for (int i = 0; i < n; i++)
+        WithObject(objects[i], [&](ObjectRecord &o) {
+            o.link.down.block = Followed(i, n) < 0 ? 0 : objects[Followed(i, n)];
+        });
+    PageRecord page;
+    InitPageRecord(&page);
+    page.objectHead = LinkChain(objects);
+    PageListClear(&PageStore);
+    PageListAppend(&PageStore, &page); // the store keeps a copy, remapped to its own objects
+    FreePageContents(&page);
+    PageRecord stored;
+    ASSERT_TRUE(PageListGetPageRaw(&PageStore, &stored, 1));
+    ExpectFollowPattern(stored.objectHead, n);
+
+    ASSERT_EQ(Save(Path("a.edt")), 1);
+    ASSERT_EQ(Load(Path("a.edt")), 1);
+    ASSERT_TRUE(PageListGetPageRaw(&PageStore, &stored, 1));
+    ExpectFollowPattern(stored.objectHead, n);
+    ExpectFollowPattern(CurrentPage.objectHead, n); // the working copy, copied from the store
+
+    // The positions written are the followed objects' places, counted from the head.
+    ConvertFollowedObjectRefs(stored.objectHead, 1);
+    const std::vector<HGLOBAL> chain = ChainOf(stored.objectHead);
+    for (int i = 0; i < n; i++)
+        WithObject(chain[i], [&](ObjectRecord &o) {
+            EXPECT_EQ(o.link.down.block, static_cast<uint32_t>(Followed(i, n) + 1)) << "object " << i;
+        });
+    ConvertFollowedObjectRefs(stored.objectHead, 0);
+    ExpectFollowPattern(stored.objectHead, n);
+}
+
 TEST_F(DocFileTest, SavingLeavesTheStoredChainsAndHandlesAlone) {
     BuildDocument(1);
     PageRecord before;

@@ -1,10 +1,15 @@
 // "Convert to HTML" and "Collect Edit Resource Files" driven headless.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
+#include "core/document/doc_file.h"
 #include "core/files/export_dialogs.h"
+#include "core/shell/message_table.h"
 #include "platform/controls/control.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -159,8 +164,72 @@ TEST_F(ExportDialogs, CollectStartsWithItsFolderAndOkTakesTheEdit) {
         Press(dlg, IDOK);
     });
     EXPECT_EQ(DialogBoxParamA(0, "#46", 0, CollectResourcesDialogProc, 0), IDOK);
-    EXPECT_EQ(shown, "C:\\Tavirex");
+    // C:\Tavirex shown as the native folder it names.
+    EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() >= 8 ? shown.size() - 8 : 0), "/Tavirex") << shown;
     EXPECT_STREQ(CollectDestinationFolder, "C:\\Out Folder");
 }
+
+// ---- The commands behind the dialogs --------------------------------------------------------------
+struct ExportCommandCase {
+    const char *name;
+    void (*show)();
+    const char *dialog;
+    int folderField;
+};
+
+class ExportCommand : public ExportDialogs, public ::testing::WithParamInterface<ExportCommandCase> {
+  protected:
+    void SetUp() override {
+        ExportDialogs::SetUp();
+        std::snprintf(MessageTable[8], sizeof MessageTable[8], "Orvane Tavirex");
+        std::snprintf(MessageTable[248], sizeof MessageTable[248], "%%s is not available yet.");
+        root_ = std::filesystem::temp_directory_path() / ("tavirex_export_" + std::to_string(getpid()));
+        std::filesystem::create_directories(root_);
+    }
+    void TearDown() override {
+        std::memset(MessageTable[8], 0, sizeof MessageTable[8]);
+        std::memset(MessageTable[248], 0, sizeof MessageTable[248]);
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+        ExportDialogs::TearDown();
+    }
+    // Runs the command with folder chosen in its dialog; the one box it shows is answered.
+    void RunWithFolder(const std::filesystem::path &folder) {
+        const std::string text = folder.string();
+        const int field = GetParam().folderField;
+        TestQueueDialogAnswer(GetParam().dialog, -5, [text, field](HWND dlg) {
+            SetDlgItemTextA(dlg, field, text.c_str());
+            Press(dlg, IDOK);
+        });
+        TestQueueMessageBoxAnswer(IDOK);
+        GetParam().show();
+    }
+    std::filesystem::path root_;
+};
+
+// The output part is not built: the command says so, and a folder made for it is not left
+// behind empty; a folder that was there stays.
+TEST_P(ExportCommand, SaysItIsNotAvailableAndLeavesNoFolderItMade) {
+    const std::filesystem::path fresh = root_ / "Out";
+    RunWithFolder(fresh);
+    EXPECT_EQ(TestMessageBoxCount(), 1);
+    EXPECT_EQ(TestLastMessageBox().text, std::string(GetParam().name) + " is not available yet.");
+    EXPECT_EQ(TestLastMessageBox().caption, "Orvane Tavirex");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    const std::filesystem::path kept = root_ / "Kept";
+    std::filesystem::create_directories(kept);
+    RunWithFolder(kept);
+    EXPECT_EQ(TestMessageBoxCount(), 2);
+    EXPECT_TRUE(std::filesystem::is_directory(kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ExportCommand,
+    ::testing::Values(ExportCommandCase{"Create HTML pages", ShowHtmlExportDialog, "#38", IDC_HTML_FOLDER},
+                      ExportCommandCase{"Collect Edit Resource Files", ShowCollectResourcesDialog, "#46",
+                                        IDC_COLLECT_FOLDER}),
+    [](const ::testing::TestParamInfo<ExportCommandCase> &info) { return CaseName(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "playout/playout.h"
 #include "tests/case_names.h"
 #include "tests/core/document_file_fixture.h"
 
@@ -174,20 +175,98 @@ TEST_F(FileCommands, NewAsksAfterTheSaveQuestion) {
     EXPECT_EQ(std::string(DocumentPath), root_.string() + "\\Untitled1.EDT");
 }
 
-TEST_F(FileCommands, SaveOfAnUntitledDocumentWithoutPagesDoesNothing) {
-    MakeDocument(0);
-    std::snprintf(DocumentPath, sizeof DocumentPath, "%s\\Untitled1.EDT", root_.c_str());
-    FileSaveCommand();
-    EXPECT_EQ(TestMessageBoxCount(), 0);
-    EXPECT_FALSE(docfs::exists(At("Untitled1.EDT")));
-}
+// ---- Documents without pages ------------------------------------------------------------------
+struct NoPagesCase {
+    const char *name;
+    const char *documentName; // the document's name, a file of it there when existing
+    bool existing;
+    int command; // 0 File > Save, 1 SaveDocument, 2 Save As
+};
+class SaveWithoutPages : public FileCommands, public ::testing::WithParamInterface<NoPagesCase> {};
 
-TEST_F(FileCommands, SavingADocumentWithoutPagesDeletesItsFile) {
-    WriteDocument(At("Show.EDT"), 1);
+// Nothing is written, nothing removed, the name stays (so the title names a file that is there
+// or none that was made), and the box says why.
+TEST_P(SaveWithoutPages, SaysSoAndLeavesFileAndNameAlone) {
+    const NoPagesCase &c = GetParam();
+    const std::string path = At(c.documentName);
+    if (c.existing)
+        WriteDocument(path, 1);
+    const std::vector<char> before = FileBytes(path);
     MakeDocument(0);
-    ASSERT_EQ(SaveDocument(0, At("Show.EDT").c_str()), 1);
-    EXPECT_FALSE(docfs::exists(At("Show.EDT")));
+    std::snprintf(DocumentPath, sizeof DocumentPath, "%s", path.c_str());
+    DocumentModified = 1;
+    ChooseInFileDialog("Chosen.EDT"); // would be the Save As name
+    TestQueueMessageBoxAnswer(IDOK);
+    int result = -1;
+    if (c.command == 0)
+        FileSaveCommand();
+    else if (c.command == 1)
+        result = SaveDocument(0, path.c_str());
+    else
+        result = SaveDocumentAs(0);
+    EXPECT_NE(result, 1);
+    EXPECT_EQ(TestMessageBoxCount(), 1);
+    EXPECT_EQ(TestLastMessageBox().text, "No pages");
+    EXPECT_EQ(TestLastMessageBox().caption, "Tavirex");
+    EXPECT_EQ(docfs::exists(path), c.existing);
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_FALSE(docfs::exists(At("Chosen.EDT"))) << "no name is asked for";
+    EXPECT_EQ(std::string(DocumentPath), path);
+    EXPECT_EQ(DocumentModified, 1);
 }
+const NoPagesCase kNoPagesCases[] = {
+    {"SaveOfAnUntitledDocument", "Untitled1.EDT", false, 0},
+    {"SaveOfANamedDocument", "Show.EDT", true, 0},
+    {"SaveDocument", "Show.EDT", true, 1},
+    {"SaveAs", "Show.EDT", true, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, SaveWithoutPages, ::testing::ValuesIn(kNoPagesCases),
+                         [](const ::testing::TestParamInfo<NoPagesCase> &info) {
+                             return CaseName(info.param.name);
+                         });
+
+// ---- Opening what is not a document -------------------------------------------------------------
+struct NotDocumentCase {
+    const char *name;
+    const char *fileName;
+    std::string bytes;
+    bool box; // named in the not-a-document box
+};
+class OpenNotADocument : public FileCommands, public ::testing::WithParamInterface<NotDocumentCase> {};
+
+TEST_P(OpenNotADocument, NamesTheFileAndKeepsTheDocument) {
+    const NotDocumentCase &c = GetParam();
+    MakeDocument(2);
+    const std::string other = At(c.fileName);
+    WriteBytes(other, c.bytes);
+    std::snprintf(DocumentPath, sizeof DocumentPath, "%s", At("Show.EDT").c_str());
+    for (int insert = 0; insert < 2; insert++) {
+        SCOPED_TRACE(insert ? "Insert Before" : "Open");
+        TestResetDialogHooks();
+        ChooseInFileDialog(c.fileName);
+        if (c.box)
+            TestQueueMessageBoxAnswer(IDOK);
+        EXPECT_EQ(insert ? InsertDocumentDialog(0, 1) : OpenDocumentDialog(0, 1), 0);
+        EXPECT_EQ(TestMessageBoxCount(), c.box ? 1 : 0);
+        if (c.box) {
+            EXPECT_EQ(TestLastMessageBox().text, other + " is not a document.");
+            EXPECT_EQ(TestLastMessageBox().caption, "Not a Document");
+        }
+        EXPECT_EQ(std::string(DocumentPath), At("Show.EDT"));
+        EXPECT_EQ(PageMarks(), (std::vector<int>{1, 2}));
+    }
+}
+const NotDocumentCase kNotDocumentCases[] = {
+    {"TextFile", "notes.EDT", "just some words, long enough to fill a header if it had to be one", true},
+    {"EmptyFile", "empty.EDT", "", true},
+    // A document of the other kind is a document: it is only not taken here.
+    {"AnimationDocument", "frames.EDA",
+     std::string(kDocProductText, sizeof kDocProductText) + std::string(400, '\0'), false},
+};
+INSTANTIATE_TEST_SUITE_P(Files, OpenNotADocument, ::testing::ValuesIn(kNotDocumentCases),
+                         [](const ::testing::TestParamInfo<NotDocumentCase> &info) {
+                             return CaseName(info.param.name);
+                         });
 
 // ---- Failed and interrupted saves ---------------------------------------------------------------
 // Runs f with the process's file size limit at limit bytes; a write beyond it fails.
@@ -326,6 +405,72 @@ TEST_F(FileCommands, PlayListEntryWithoutAListSaysSo) {
     PlayListEntryDump();
     EXPECT_EQ(TestMessageBoxCount(), 1);
 }
+
+// A playable dump of pageCount pages and its index of count entries from page first.
+void WritePlayFiles(const std::string &dumpPath, uint32_t pageCount, uint32_t count, uint32_t first) {
+    DocFileHeader h{};
+    std::memcpy(h.product, kDocProductText, sizeof h.product);
+    h.flags = 1;
+    h.versionMajor = 1;
+    h.pageCount = pageCount;
+    h.width = 640;
+    h.height = 480;
+    WriteBytes(dumpPath, std::string(reinterpret_cast<const char *>(&h), sizeof h));
+    std::string index(3420 + size_t(count) * 33028, '\0');
+    std::memcpy(&index[256], &count, 4);
+    std::memcpy(&index[260], &first, 4);
+    std::string indexPath = dumpPath;
+    indexPath.replace(indexPath.size() - 3, 3, "DMI");
+    WriteBytes(indexPath, index);
+}
+
+struct PlayRangeCase {
+    const char *name;
+    uint32_t from, to;
+    const char *box; // what the one box says
+};
+class PlayFromDump : public FileCommands, public ::testing::WithParamInterface<PlayRangeCase> {
+  protected:
+    void TearDown() override {
+        OpenPlayDumpFiles("", &PlayResolutionSettings); // closes the streams
+        PlayRangeFrom = PlayRangeTo = 1;
+        PlayListPath[0] = PlayDumpPath[0] = 0;
+        FileCommands::TearDown();
+    }
+};
+
+// Both play commands read the index head once and check the play range against it.
+TEST_P(PlayFromDump, ReadsTheIndexHeadOnceAndPlaysOnlyARangeItHolds) {
+    WritePlayFiles(At("Show.DMP"), 3, 3, 3);
+    WritePlayFiles(At("Evening.DMP"), 3, 3, 3);
+    std::snprintf(PlayDumpPath, sizeof PlayDumpPath, "%s", At("Show.DMP").c_str());
+    std::snprintf(PlayListPath, sizeof PlayListPath, "C:\\LISTS\\Evening.LST");
+    PlayRangeFrom = static_cast<int>(GetParam().from);
+    PlayRangeTo = static_cast<int>(GetParam().to);
+    for (int list = 0; list < 2; list++) {
+        SCOPED_TRACE(list ? "the play list's dump" : "the document's dump");
+        const int reads = PlayIndexHeaderReadsForTests();
+        const int boxes = TestMessageBoxCount();
+        TestQueueMessageBoxAnswer(IDOK);
+        if (list)
+            PlayListEntryDump();
+        else
+            PlayDocumentDump();
+        EXPECT_EQ(PlayIndexHeaderReadsForTests(), reads + 1);
+        EXPECT_EQ(TestMessageBoxCount(), boxes + 1);
+        EXPECT_EQ(TestLastMessageBox().text, GetParam().box);
+        EXPECT_EQ(PlayFromListFlag, list);
+    }
+}
+const PlayRangeCase kPlayRangeCases[] = {
+    {"Inside", 3, 5, "Play is not available yet."},
+    {"BeforeTheFirstPage", 2, 4, "Pages 3 to 5"},
+    {"PastTheLastPage", 4, 6, "Pages 3 to 5"},
+};
+INSTANTIATE_TEST_SUITE_P(Ranges, PlayFromDump, ::testing::ValuesIn(kPlayRangeCases),
+                         [](const ::testing::TestParamInfo<PlayRangeCase> &info) {
+                             return CaseName(info.param.name);
+                         });
 
 TEST_F(FileCommands, ADumpOfAnotherVersionIsRefused) {
     DocFileHeader h{};

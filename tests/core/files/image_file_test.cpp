@@ -18,10 +18,12 @@
 #include "core/document/page_store.h"
 #include "edit/edit.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/memory.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/msgbox.h"
 #include "tests/case_names.h"
 #include "tests/platform/headless_fixture.h"
+#include "tests/platform/kernel/file_reads.h"
 
 namespace fs = std::filesystem;
 
@@ -135,17 +137,51 @@ class ImageFileTest : public HeadlessTest {
     int savedModified_ = 0;
 };
 
-TEST_F(ImageFileTest, ResetFreesTheKitBitmapAndEmptiesTheRecord) {
+// Both release calls free a loaded picture's pixel block and empty the record; a second call on
+// the empty record is harmless.
+TEST_F(ImageFileTest, ResetAndFreeReleaseTheKitBitmapAndEmptyTheRecord) {
+    for (void (*release)(ImageRecord *) : {ResetImageRecord, FreeImageRecord}) {
+        SCOPED_TRACE(release == ResetImageRecord ? "reset" : "free");
+        SourcePicture source(3, 2, kOddPixels);
+        const size_t blocks = PlatLiveMemoryBlocks();
+        ImageRecord record{};
+        RECT r{0, 0, 3, 2};
+        ASSERT_EQ(L_ScreenCaptureBitmap(source.dc(), &record.bitmap, &r), KIT_SUCCESS);
+        record.info.width = 3;
+        ASSERT_TRUE(record.bitmap.flags & KIT_BITMAP_ALLOCATED);
+        const HGLOBAL pixels = record.bitmap.pixels;
+        ASSERT_GT(GlobalSize(pixels), 0u);
+        ASSERT_GT(PlatLiveMemoryBlocks(), blocks);
+        release(&record);
+        EXPECT_TRUE(RecordIsEmpty(record));
+        EXPECT_EQ(GlobalSize(pixels), 0u) << "the pixel block is still there";
+        EXPECT_EQ(PlatLiveMemoryBlocks(), blocks);
+        release(&record);
+        EXPECT_TRUE(RecordIsEmpty(record));
+        EXPECT_EQ(PlatLiveMemoryBlocks(), blocks);
+    }
+}
+
+// A picture loaded from its file leaves nothing behind once freed.
+TEST_F(ImageFileTest, FreeingALoadedPictureReleasesItsBlocks) {
     SourcePicture source(3, 2, kOddPixels);
-    ImageRecord record{};
+    KitBitmap bitmap{};
     RECT r{0, 0, 3, 2};
-    ASSERT_EQ(L_ScreenCaptureBitmap(source.dc(), &record.bitmap, &r), KIT_SUCCESS);
-    record.info.width = 3;
-    ASSERT_TRUE(record.bitmap.flags & KIT_BITMAP_ALLOCATED);
-    ResetImageRecord(&record);
-    EXPECT_TRUE(RecordIsEmpty(record));
+    ASSERT_EQ(L_ScreenCaptureBitmap(source.dc(), &bitmap, &r), KIT_SUCCESS);
+    ASSERT_EQ(L_SaveBitmap(At("pic.bmp").c_str(), &bitmap, FILE_BMP, 24, 2), KIT_SUCCESS);
+    L_FreeBitmap(&bitmap);
+    const size_t blocks = PlatLiveMemoryBlocks();
+    char path[kPathBufferSize];
+    std::snprintf(path, sizeof path, "%s", At("pic.bmp").c_str());
+    ImageRecord record{};
+    ASSERT_EQ(LoadImageFile(0, path, &record, ImageLookupPicture), 1);
+    const HGLOBAL pixels = record.bitmap.pixels;
+    ASSERT_GT(GlobalSize(pixels), 0u);
+    ASSERT_GT(PlatLiveMemoryBlocks(), blocks);
     FreeImageRecord(&record);
     EXPECT_TRUE(RecordIsEmpty(record));
+    EXPECT_EQ(GlobalSize(pixels), 0u);
+    EXPECT_EQ(PlatLiveMemoryBlocks(), blocks);
 }
 
 TEST_F(ImageFileTest, AccessorsReadTheFileInformation) {
@@ -325,6 +361,32 @@ TEST_F(ImageFileTest, KitPictureLoadsWithItsFileInformation) {
     EXPECT_EQ(ImageRecordFrameCount(&record), 1);
     EXPECT_EQ(PaintedPixels(record, 3, 2), kOddPixels);
     FreeImageRecord(&record);
+}
+
+// The file is read once for its information and its pixels, at both the depth it holds.
+TEST_F(ImageFileTest, KitPictureFileIsReadOnce) {
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        SourcePicture source(3, 2, kOddPixels);
+        KitBitmap bitmap{};
+        RECT r{0, 0, 3, 2};
+        ASSERT_EQ(L_ScreenCaptureBitmap(source.dc(), &bitmap, &r), KIT_SUCCESS);
+        ASSERT_EQ(L_SaveBitmap(At("once.bmp").c_str(), &bitmap, FILE_BMP, bits, 2), KIT_SUCCESS);
+        L_FreeBitmap(&bitmap);
+        systest::FileReadCounter reads(At("once.bmp"));
+        if (!reads.Available())
+            GTEST_SKIP() << "no file events here";
+        char path[kPathBufferSize];
+        std::snprintf(path, sizeof path, "%s", At("once.bmp").c_str());
+        ImageRecord record{};
+        ASSERT_EQ(LoadImageFile(0, path, &record, ImageLookupPicture), 1);
+        EXPECT_EQ(reads.Take(), 1);
+        EXPECT_EQ(record.info.format, FILE_BMP);
+        EXPECT_EQ(record.info.bitsPerPixel, bits);
+        EXPECT_EQ(record.bitmap.bitsPerPixel, bits);
+        EXPECT_EQ(PaintedPixels(record, 3, 2), kOddPixels);
+        FreeImageRecord(&record);
+    }
 }
 
 // ---- Folder fallbacks -------------------------------------------------------------------------

@@ -66,6 +66,103 @@ TEST(MenuResPictures, TheTableNamesEachFileOnce) {
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
 
+// A picture of the built program folder as 0xRRGGBB pixels, rows top first; empty when it
+// cannot be read.
+std::vector<uint32_t> LoadMenuRes(const std::string &name, int *width = nullptr) {
+    KitBitmap b{};
+    const std::string path = ProgramMenuRes() + LinuxPath(name);
+    if (L_LoadFile(path.c_str(), &b, 24, KIT_ORDER_BGR, 0, nullptr, nullptr) != KIT_SUCCESS)
+        return {};
+    std::vector<uint32_t> pixels;
+    const auto *p = static_cast<const uint8_t *>(GlobalLock(b.pixels));
+    for (int y = 0; y < b.height; y++) {
+        const int row = b.viewPerspective == KIT_TOP_LEFT ? y : b.height - 1 - y;
+        for (int x = 0; x < b.width; x++) {
+            const uint8_t *px = p + size_t(row) * b.bytesPerLine + x * 3;
+            pixels.push_back(uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0]);
+        }
+    }
+    GlobalUnlock(b.pixels);
+    if (width)
+        *width = b.width;
+    L_FreeBitmap(&b);
+    return pixels;
+}
+
+bool IsButtonOf(const MenuResEntry &e, const char *folder) {
+    return e.look == MenuResLook::Button && std::strcmp(e.folder, folder) == 0;
+}
+
+// Captions are drawn in pure white; the pictograms' outline ink is this colour.
+constexpr uint32_t kCaptionWhite = 0xFFFFFF;
+constexpr uint32_t kPictogramInk = 0x1C2238;
+
+// Pixels of (or within a shade of) the outline ink inside the button's bevels.
+int InkPixelsInside(const std::vector<uint32_t> &px, int size) {
+    int n = 0;
+    for (int y = 4; y < size - 4; y++)
+        for (int x = 4; x < size - 4; x++) {
+            const uint32_t c = px[size_t(y) * size + x];
+            const int d = std::abs(int(c >> 16) - int(kPictogramInk >> 16)) +
+                          std::abs(int(c >> 8 & 255) - int(kPictogramInk >> 8 & 255)) +
+                          std::abs(int(c & 255) - int(kPictogramInk & 255));
+            n += d <= 30;
+        }
+    return n;
+}
+
+TEST(MenuResPictures, TheToolbarShowsDistinctOutlinedPictogramsInEveryLook) {
+    std::vector<std::vector<uint32_t>> plain;
+    for (const MenuResEntry &e : kMenuResTable) {
+        if (!IsButtonOf(e, "PROG"))
+            continue;
+        SCOPED_TRACE(e.stem);
+        EXPECT_EQ(e.caption, nullptr) << "a picture, not letters";
+        EXPECT_NE(e.icon, MenuResIcon::None);
+        const std::vector<std::string> names = MenuResFileNames(e);
+        std::vector<std::vector<uint32_t>> looks;
+        for (const std::string &name : names) {
+            looks.push_back(LoadMenuRes(name));
+            ASSERT_EQ(looks.back().size(), 28u * 28u) << name;
+            const std::vector<uint32_t> &px = looks.back();
+            EXPECT_GE(InkPixelsInside(px, 28), 20) << name << ": its ink outline";
+            EXPECT_EQ(std::count(px.begin(), px.end(), kCaptionWhite), 0) << name << ": no caption";
+        }
+        EXPECT_NE(looks[0], looks[1]) << "hover differs from normal";
+        EXPECT_NE(looks[0], looks[2]) << "selected differs from normal";
+        EXPECT_NE(looks[1], looks[2]);
+        for (const std::vector<uint32_t> &other : plain)
+            EXPECT_NE(looks[0], other) << "each command has its own picture";
+        plain.push_back(looks[0]);
+    }
+    EXPECT_EQ(plain.size(), 13u);
+}
+
+// The rows of a picture that hold caption pixels.
+int CaptionRows(const std::vector<uint32_t> &px, int width) {
+    int rows = 0;
+    for (size_t y = 0; y * width < px.size(); y++)
+        rows += std::find(px.begin() + y * width, px.begin() + (y + 1) * width, kCaptionWhite) !=
+                px.begin() + (y + 1) * width;
+    return rows;
+}
+
+TEST(MenuResPictures, EveryCaptionOnTheTaskBarHasOneSize) {
+    int count = 0;
+    for (const MenuResEntry &e : kMenuResTable) {
+        if (!IsButtonOf(e, "TASK") && !IsButtonOf(e, "OBJTAB"))
+            continue;
+        SCOPED_TRACE(e.stem);
+        EXPECT_EQ(MenuResButtonCaptionScale(e), 1);
+        int width = 0;
+        const std::vector<uint32_t> px = LoadMenuRes(MenuResFileNames(e)[0], &width);
+        ASSERT_FALSE(px.empty());
+        EXPECT_EQ(CaptionRows(px, width), kMenuResGlyphHeight) << "one line of the small type";
+        count++;
+    }
+    EXPECT_EQ(count, 10);
+}
+
 // The pictures whose pixels end up inside the files the program builds.
 struct ExactSize {
     const char *name;

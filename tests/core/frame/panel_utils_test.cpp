@@ -188,7 +188,8 @@ TEST_F(FirstDword, AMissingFileShowsItsPathAndLeavesTheValue) {
     TestQueueMessageBoxAnswer(IDOK);
     EXPECT_EQ(ReadFileFirstDword(&value, path.c_str()), 0);
     EXPECT_EQ(value, 77u);
-    EXPECT_EQ(TestLastMessageBox().text, path);
+    // Shown in the native form, with slashes only.
+    EXPECT_EQ(TestLastMessageBox().text, std::string(GetProgramFolder()) + "/SYS/NONE.EFG");
 }
 
 TEST_F(FirstDword, AFileShorterThanFourBytesIsRefused) {

@@ -134,7 +134,7 @@ TEST_F(TooltipFileTest, AnEmptyFileLoadsNothingAndShowsNothing) {
 TEST_F(TooltipFileTest, AMissingFileShowsItsPathAndLoadsNothing) {
     LoadFile();
     ASSERT_EQ(TestMessageBoxCount(), 1);
-    EXPECT_EQ(TestLastMessageBox().text, std::string(GetSysFolder()) + "\\TOOLTIP.TXT");
+    EXPECT_EQ(TestLastMessageBox().text, std::string(GetProgramFolder()) + "/SYS/TOOLTIP.TXT");
     EXPECT_EQ(TestLastMessageBox().caption, "Cannot open");
 }
 

@@ -2,16 +2,20 @@
 // Save, Load, Cancel and closing do to the configuration, and the serial layer's codes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "core/settings/config.h"
 #include "core/document/doc_file.h"
 #include "core/document/record_ops.h"
+#include "core/settings/config.h"
+#include "core/shell/folders.h"
+#include "core/shell/message_table.h"
 #include "media/media.h"
 #include "output/output.h"
 #include "platform/controls/control.h"
 #include "platform/user/message.h"
+#include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "tests/case_names.h"
 #include "tests/core/config_test_util.h"
@@ -62,9 +66,11 @@ TEST_F(Preferences, ShowsTheConfigurationAndDoneKeepsWhatWasNotChanged) {
     bool shown = false;
     Run([&](HWND dlg) {
         shown = true;
-        EXPECT_EQ(ItemText(dlg, IDC_CONFIG_EDIT_FOLDER), ProgramPath("EDIT"));
-        EXPECT_EQ(ItemText(dlg, IDC_CONFIG_EFFECTS_FOLDER), ProgramPath("EFFECTS"));
-        EXPECT_EQ(ItemText(dlg, IDC_CONFIG_VIDEO_FOLDER), ProgramPath("VIDEO"));
+        // Stored as the program folder and "\EDIT", shown in the native form only.
+        ASSERT_NE(std::string(ProgramConfig.document.editFolder).find('\\'), std::string::npos);
+        EXPECT_EQ(ItemText(dlg, IDC_CONFIG_EDIT_FOLDER), std::string(GetProgramFolder()) + "/EDIT");
+        EXPECT_EQ(ItemText(dlg, IDC_CONFIG_EFFECTS_FOLDER), std::string(GetProgramFolder()) + "/EFFECTS");
+        EXPECT_EQ(ItemText(dlg, IDC_CONFIG_VIDEO_FOLDER), std::string(GetProgramFolder()) + "/VIDEO");
         EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_CONFIG_UNIT_MM), UINT(BST_CHECKED));
         EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_CONFIG_UNIT_INCH), UINT(BST_UNCHECKED));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, IDC_CONFIG_RIGHT_TO_LEFT)));
@@ -75,7 +81,7 @@ TEST_F(Preferences, ShowsTheConfigurationAndDoneKeepsWhatWasNotChanged) {
     });
     EXPECT_TRUE(shown);
     EXPECT_EQ(std::memcmp(&ProgramConfig, &before, sizeof before), 0)
-        << "Done changed nothing it was not told to";
+        << "Done changed nothing it was not told to, the folders' stored form included";
 }
 
 TEST_F(Preferences, KeyboardTypesTheWorkFolderAndEnterIsDone) {
@@ -127,12 +133,34 @@ TEST_F(Preferences, SaveWritesTheFileWithTheEditedFolders) {
     Run([](HWND dlg) {
         SetDlgItemTextA(dlg, IDC_CONFIG_CLIPART_FOLDER, "E:\\ART");
         Press(dlg, IDC_CONFIG_SAVE);
-        EXPECT_EQ(ItemText(dlg, IDC_CONFIG_CLIPART_FOLDER), "E:\\ART");
+        // Shown again in the native form; the file keeps what was typed.
+        const std::string shown = ItemText(dlg, IDC_CONFIG_CLIPART_FOLDER);
+        EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+        EXPECT_EQ(shown.substr(shown.size() >= 4 ? shown.size() - 4 : 0), "/ART") << shown;
         Press(dlg, IDCANCEL);
     });
     const std::vector<uint8_t> file = ReadBytes(Sys("KELMORA.CFG"));
     ASSERT_GE(file.size(), 256u + 6248u);
     EXPECT_STREQ(reinterpret_cast<const char *>(file.data() + 256 + 128 + 4584), "E:\\ART");
+}
+
+// The picture chooser belongs to the property panels, which are not built yet.
+TEST_F(Preferences, ChangeMenuBackgroundImageSaysItIsNotAvailableYet) {
+    std::snprintf(MessageTable[8], sizeof MessageTable[8], "Orvane Tavirex");
+    std::snprintf(MessageTable[248], sizeof MessageTable[248], "%%s is not available yet.");
+    const int before = TestMessageBoxCount();
+    HWND preferences = 0;
+    TestQueueMessageBoxAnswer(IDOK);
+    Run([&](HWND dlg) {
+        preferences = dlg;
+        Press(dlg, IDC_CONFIG_MENU_BACKGROUND);
+        Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(TestMessageBoxCount(), before + 1);
+    EXPECT_EQ(TestLastMessageBox().text, "Change Menu Background Image is not available yet.");
+    EXPECT_EQ(TestLastMessageBox().owner, preferences);
+    std::memset(MessageTable[8], 0, sizeof MessageTable[8]);
+    std::memset(MessageTable[248], 0, sizeof MessageTable[248]);
 }
 
 TEST_F(Preferences, CancelAfterLoadRestoresTheConfigurationAsOpened) {
@@ -162,7 +190,7 @@ TEST_F(Preferences, MenuCommandEditsTheDocumentSettingsAndCancelKeepsItsSounds) 
     SetSoundSlotFileName(&DocumentSettings.defaultPage.effects.in.sound, "DOC.WAV");
     std::strcpy(DocumentSettings.editFolder, "D:\\DOCS");
     TestQueueDialogAnswer("DLG_SETPROGCONFIG", -5, [](HWND dlg) {
-        EXPECT_EQ(ItemText(dlg, IDC_CONFIG_EDIT_FOLDER), "D:\\DOCS");
+        EXPECT_EQ(ItemText(dlg, IDC_CONFIG_EDIT_FOLDER), PathForDisplay("D:\\DOCS"));
         Press(dlg, IDCANCEL);
     });
     PreferencesCommand();

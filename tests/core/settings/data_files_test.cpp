@@ -13,6 +13,7 @@
 #include "core/shell/main_window.h"
 #include "core/shell/startup.h"
 #include "presets/presets.h"
+#include "platform/user/msgbox.h"
 #include "tests/case_names.h"
 #include "tests/core/config_test_util.h"
 
@@ -134,6 +135,14 @@ class PlaybackFolders : public ProgramFolderTest {
         PanelWindows[kPanelOnAirWnd] = static_cast<HWND>(0x1234);
         CurrentMainPanel = PanelWindows[kPanelOnAirWnd];
     }
+    // Starts a package in target; the preparation, not built yet, says so in a box.
+    static int Prepare(const std::string &target) {
+        const int before = TestMessageBoxCount();
+        TestQueueMessageBoxAnswer(IDOK);
+        const int result = PreparePackage(target.c_str());
+        EXPECT_EQ(TestMessageBoxCount(), before + 1);
+        return result;
+    }
     void TearDown() override {
         PanelWindows[kPanelOnAirWnd] = saved_.first;
         CurrentMainPanel = saved_.second;
@@ -158,7 +167,7 @@ TEST_F(PlaybackFolders, APackagePointsThePlayFilesIntoItAndItsEndPutsThemBack) {
     std::strcpy(PlayIndexPath, "C:\\Edit\\Doc.DMI");
     std::filesystem::create_directories(folder_ + "/Pack");
     const std::string target = ProgramPath("Pack");
-    EXPECT_EQ(PreparePackage(target.c_str()), 1);
+    EXPECT_EQ(Prepare(target), 1);
     EXPECT_EQ(PackageMode, 1);
     EXPECT_EQ(PackagePathMode, 1);
     EXPECT_EQ(std::string(PlayDumpPath), target + "\\DEFAULT.DMP");
@@ -166,7 +175,7 @@ TEST_F(PlaybackFolders, APackagePointsThePlayFilesIntoItAndItsEndPutsThemBack) {
     for (const char *sub : {"Sys", "GraphEft", "ResFiles"})
         EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/Pack/" + sub)) << sub;
     // An existing subfolder is no error.
-    EXPECT_EQ(PreparePackage(target.c_str()), 1);
+    EXPECT_EQ(Prepare(target), 1);
     EndPackageMode();
     EXPECT_EQ(PackageMode, 0);
     EXPECT_EQ(std::string(PlayDumpPath), target + "\\DEFAULT.DMP"); // saved by the second start
@@ -176,7 +185,7 @@ TEST_F(PlaybackFolders, EndingAPackageRestoresThePathsFromBeforeIt) {
     std::strcpy(PlayDumpPath, "C:\\Edit\\Doc.DMP");
     std::strcpy(PlayIndexPath, "C:\\Edit\\Doc.DMI");
     const std::string target = ProgramPath("Pack");
-    PreparePackage(target.c_str());
+    Prepare(target);
     EndPackageMode();
     EXPECT_STREQ(PlayDumpPath, "C:\\Edit\\Doc.DMP");
     EXPECT_STREQ(PlayIndexPath, "C:\\Edit\\Doc.DMI");

@@ -12,6 +12,7 @@
 #include "core/shell/error_log.h"
 #include "core/shell/folders.h"
 #include "platform/user/message.h"
+#include "tests/case_names.h"
 #include "tests/platform/headless_fixture.h"
 
 namespace fs = std::filesystem;
@@ -201,6 +202,55 @@ TEST(ProgramFolders, DirectoryTooLongForTheBuffersLeavesThemEmpty) {
     InitProgramFolders();
     EXPECT_STREQ(GetProgramFolder(), ".");
     EXPECT_STREQ(GetSysFolder(), ".\\SYS");
+}
+
+// "$D" in a case stands for a fresh folder holding the folder "Edit"; drive C names
+// "$D/drivec" while the case runs.
+struct DisplayCase {
+    const char *name;
+    const char *path;
+    const char *shown;
+};
+const DisplayCase kDisplayCases[] = {
+    {"empty", "", ""},
+    {"relative path only turns its separators", "EDIT\\SUB/A.EDT", "EDIT/SUB/A.EDT"},
+    {"plain name stays", "Default.EDT", "Default.EDT"},
+    {"native folder extended with backslashes", "$D\\EDIT\\Default.EDT", "$D/Edit/Default.EDT"},
+    {"missing parts keep their spelling", "$D\\Edit\\NEW\\x.EDT", "$D/Edit/NEW/x.EDT"},
+    {"drive letter names the drive's folder", "C:\\Tavirex\\EDIT", "$D/drivec/Tavirex/EDIT"},
+    {"forward slashes after a drive letter", "c:/Tavirex/SYS", "$D/drivec/Tavirex/SYS"},
+};
+
+std::string WithFolder(std::string text, const std::string &folder) {
+    for (size_t at; (at = text.find("$D")) != std::string::npos;)
+        text.replace(at, 2, folder);
+    return text;
+}
+
+class PathForDisplayTest : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(PathForDisplayTest, ShowsTheNativeFormWithSlashesOnly) {
+    CurrentFolder dir;
+    const std::string folder = dir.path().string();
+    fs::create_directories(dir.path() / "Edit");
+    fs::create_directories(dir.path() / "drivec");
+    const char *oldDrive = std::getenv("TAVIREX_DRIVE_C");
+    const std::string kept = oldDrive ? oldDrive : "";
+    setenv("TAVIREX_DRIVE_C", (folder + "/drivec").c_str(), 1);
+    const std::string shown = PathForDisplay(WithFolder(GetParam().path, folder).c_str());
+    if (oldDrive)
+        setenv("TAVIREX_DRIVE_C", kept.c_str(), 1);
+    else
+        unsetenv("TAVIREX_DRIVE_C");
+    EXPECT_EQ(shown, WithFolder(GetParam().shown, folder));
+    EXPECT_EQ(shown.find('\\'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathForDisplayTest, ::testing::ValuesIn(kDisplayCases),
+                         [](const auto &info) { return CaseName(info.param.name); });
+
+TEST(PathForDisplay, NullPathShowsNothing) {
+    EXPECT_EQ(PathForDisplay(nullptr), "");
 }
 
 TEST(WindowsFamily, TheLayerReportsTheNtFamily) {

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "core/settings/config.h"
+#include "core/shell/folders.h"
 #include "core/shell/main_window.h"
 #include "core/shell/message_table.h"
 #include "core/shell/startup.h"
 #include "core/shell/tasks.h"
 #include "core/shell/window_classes.h"
+#include "pages/pages.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/handles.h"
 #include "platform/user/menu.h"
@@ -83,6 +85,23 @@ TEST_F(MainWindowRun, HasAFixedFrameTheMenuBarAndAClientAreaOf1016x722) {
         EXPECT_EQ(MenuText(bar, 393, MF_BYCOMMAND), "&Group Object Navigation\tCtrl + F12");
         EXPECT_EQ(MenuText(GetSubMenu(bar, 5), 0, MF_BYPOSITION), "P&repare And Play");
         PostClose();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+}
+
+TEST_F(MainWindowRun, TitleShowsTheDocumentPathWithSlashesOnly) {
+    Start();
+    At(2000, [] {
+        // The program's own form of a new document's path: the folder and "\EDIT\...".
+        const std::string stored = std::string(GetProgramFolder()) + "\\EDIT\\Default.EDT";
+        SetMainWindowTitle(stored.c_str());
+        char title[512] = {};
+        GetWindowTextA(MainWindow, title, sizeof title);
+        const std::string shown = title;
+        EXPECT_EQ(shown, std::string("Orvane Tavirex") + MessageEntry(230) + GetProgramFolder() +
+                             "/EDIT/Default.EDT");
+        EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+        PostQuitMessage(0);
     });
     EXPECT_EQ(RunProgram(), 0);
 }

@@ -3,27 +3,32 @@
 // File > Exit from the keyboard, the About box and Page > Delete.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/shell/about_dialog.h"
-#include "core/settings/config.h"
 #include "core/document/doc_file.h"
+#include "core/document/page_store.h"
+#include "core/document/record_ops.h"
+#include "core/document/undo.h"
+#include "core/files/page_range_dialog.h"
+#include "core/settings/config.h"
+#include "core/shell/about_dialog.h"
 #include "core/shell/main_menu.h"
 #include "core/shell/main_window.h"
 #include "core/shell/menu_commands.h"
-#include "core/files/page_range_dialog.h"
-#include "core/document/page_store.h"
-#include "core/document/record_ops.h"
+#include "core/shell/message_table.h"
 #include "core/shell/tasks.h"
-#include "core/document/undo.h"
 #include "core/shell/window_classes.h"
+#include "edit/edit.h"
 #include "pages/pages.h"
 #include "platform/controls/control.h"
 #include "platform/user/dialog.h"
 #include "platform/user/display.h"
+#include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
@@ -129,6 +134,83 @@ const IdName kCommands[] = {
     {711, "ShowHelp"},
 };
 
+// The menu items whose part is not built yet, with the name their box gives.
+const IdName kNotBuilt[] = {
+    {108, "Print"},
+    {111, "Import Text File"},
+    {112, "Import Text File with Template"},
+    {113, "Select Scanner"},
+    {114, "Acquire / Scan"},
+    {115, "Export As Text File"},
+    {117, "Export As Image File"},
+    {110, "Create Auto Run"},
+    {170, "Create Screen Saver"},
+    {82, "Align Top"},
+    {83, "Align Middle"},
+    {84, "Align Bottom"},
+    {85, "Align Left"},
+    {86, "Align Centre"},
+    {87, "Align Right"},
+    {202, "Cut"},
+    {203, "Copy"},
+    {204, "Paste"},
+    {205, "Delete"},
+    {181, "Copy to Clipboard"},
+    {182, "Paste from Clipboard"},
+    {70, "Select All"},
+    {71, "Deselect All"},
+    {72, "Toggle Select / Deselect"},
+    {106, "Resize"},
+    {107, "Text Mode"},
+    {94, "Group Menu"},
+    {95, "Option Menu"},
+    {97, "Hide Objects"},
+    {98, "Show All Objects"},
+    {99, "Lock Objects"},
+    {100, "Unlock All Objects"},
+    {382, "Group Select"},
+    {387, "Group Unlock"},
+    {393, "Group Object Navigation"},
+    {600, "Default Page Properties"},
+    {507, "Cut Pages"},
+    {508, "Copy Pages"},
+    {509, "Paste Pages"},
+    {511, "Insert Default Page"},
+    {512, "Copy Page to Next"},
+    {513, "Append Default Page"},
+    {502, "Goto First Page"},
+    {505, "Goto Last Page"},
+    {506, "Goto Page"},
+    {602, "Prepare"},
+    {603, "Prepare"},
+    {605, "MultiFile Prepare"},
+    {607, "MultiFile Prepare"},
+};
+
+const IdName *NotBuilt(UINT id) {
+    for (const IdName &c : kNotBuilt)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+// The message-table entries of the not-available box, as the shipped table words them.
+void UseNotAvailableWording() {
+    std::snprintf(MessageTable[8], sizeof MessageTable[8], "Orvane Tavirex");
+    std::snprintf(MessageTable[248], sizeof MessageTable[248], "%%s is not available yet.");
+}
+
+// Runs f and expects exactly one box from it: "<name> is not available yet.", answered OK.
+template <class F> void ExpectNotAvailableBox(const char *name, F f) {
+    SCOPED_TRACE(name);
+    const int before = TestMessageBoxCount();
+    TestQueueMessageBoxAnswer(IDOK);
+    f();
+    EXPECT_EQ(TestMessageBoxCount(), before + 1);
+    EXPECT_EQ(TestLastMessageBox().text, std::string(name) + " is not available yet.");
+    EXPECT_EQ(TestLastMessageBox().caption, "Orvane Tavirex");
+}
+
 TEST(MenuCommandTable, EveryIdentifierNamesItsHandler) {
     for (const IdName &c : kCommands) {
         SCOPED_TRACE(c.id);
@@ -199,6 +281,8 @@ TEST_F(MenuDispatch, CommandsReachTheirHandlersThroughTheMainWindow) {
             if (c.id == 122 || c.id == 703 || std::strcmp(c.name, "ShowHelp") == 0 ||
                 std::strcmp(c.name, "PlayMenuCommand") == 0 || std::strcmp(c.name, "DeletePages") == 0)
                 continue;
+            if (NotBuilt(c.id))
+                TestQueueMessageBoxAnswer(IDOK);
             SendMessageA(MainWindow, WM_COMMAND, c.id, 0);
             expected.emplace_back(c.id, c.name);
         }
@@ -207,6 +291,91 @@ TEST_F(MenuDispatch, CommandsReachTheirHandlersThroughTheMainWindow) {
         PostClose();
     });
     EXPECT_EQ(RunProgram(), 0);
+}
+
+TEST_F(MenuDispatch, CommandsOfPartsNotBuiltSaySoInOneBoxEach) {
+    Start();
+    At(2000, [] {
+        UseNotAvailableWording();
+        for (const IdName &c : kNotBuilt) {
+            // The play commands run at once on the play task.
+            CurrentMainPanel = c.id >= 602 ? PanelWindows[kPanelOnAirWnd] : 0;
+            ExpectNotAvailableBox(c.name, [&] { SendMessageA(MainWindow, WM_COMMAND, c.id, 0); });
+        }
+        CurrentMainPanel = 0;
+        EXPECT_EQ(TextTypingOn, 0) << "text mode cannot be on without typing";
+        PostClose();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+}
+
+TEST_F(MenuDispatch, ToolbarButtonsOfPartsNotBuiltSaySoInOneBoxEach) {
+    Start();
+    At(2000, [] {
+        UseNotAvailableWording();
+        const std::pair<int, const char *> buttons[] = {
+            {4, "Print"},  {5, "Export As Image File"}, {6, "Cut"},     {7, "Copy"}, {8, "Paste"},
+            {9, "Delete"}, {12, "Text Mode"},           {13, "Redraw"},
+        };
+        for (const auto &[n, name] : buttons)
+            ExpectNotAvailableBox(name, [n = n] { ProgToolbarCommand(PanelWindows[kPanelProgWnd], n); });
+        PostClose();
+    });
+    EXPECT_EQ(RunProgram(), 0);
+}
+
+// Keys typed on the page: the canvas decodes the shortcuts, and names those it cannot run yet.
+TEST_F(MenuDispatch, ShortcutKeysOfPartsNotBuiltSaySoInOneBoxEach) {
+    struct KeyCase {
+        std::vector<UINT> held;
+        UINT key;
+        const char *name; // nullptr: no box
+    };
+    static const KeyCase cases[] = {
+        {{VK_CONTROL}, 'N', "Ctrl + N"},
+        {{VK_SHIFT, VK_CONTROL}, 'S', "Shift + Ctrl + S"},
+        {{VK_CONTROL}, 'E', nullptr}, // no command of the canvas
+        {{}, 'A', nullptr},           // typing
+        {{}, VK_F9, "F9"},
+        {{}, VK_F2, nullptr},
+        {{VK_CONTROL}, VK_F3, "Ctrl + F3"},
+        {{VK_MENU}, 'X', "Alt + X"},
+        {{}, VK_NEXT, "Page Down"},
+        {{}, VK_LEFT, nullptr}, // moves a selection there is none of
+        {{VK_CONTROL}, VK_LEFT, "Ctrl + Left"},
+    };
+    static size_t step = 0;
+    static int before = 0;
+    step = 0;
+    Start();
+    // One key a turn of the loop: pressed, then looked at once the program has taken it.
+    for (size_t i = 0; i < std::size(cases); i++) {
+        At(2000 + 100 * DWORD(i), [] {
+            const KeyCase &c = cases[step];
+            UseNotAvailableWording();
+            before = TestMessageBoxCount();
+            if (c.name)
+                TestQueueMessageBoxAnswer(IDOK);
+            SetFocus(EditCanvasWindow);
+            for (UINT vk : c.held)
+                plat::InputKey(vk, true);
+            plat::InputKey(c.key, true);
+            plat::InputKey(c.key, false);
+            for (auto it = c.held.rbegin(); it != c.held.rend(); ++it)
+                plat::InputKey(*it, false);
+        });
+        At(2050 + 100 * DWORD(i), [] {
+            const KeyCase &c = cases[step++];
+            SCOPED_TRACE(c.name ? c.name : "no box");
+            EXPECT_EQ(TestMessageBoxCount(), before + (c.name ? 1 : 0));
+            if (c.name) {
+                EXPECT_EQ(TestLastMessageBox().text, std::string(c.name) + " is not available yet.");
+            }
+        });
+    }
+    At(2000 + 100 * DWORD(std::size(cases)), [] { PostClose(); });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(step, std::size(cases));
 }
 
 TEST_F(MenuDispatch, RadioGroupsStartAtHideHideNormalAutoAndCheckOneItem) {

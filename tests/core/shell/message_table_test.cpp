@@ -547,7 +547,7 @@ const std::set<int> &UsedEntries() {
             s.insert(n);
         for (int n = 206; n <= 215; ++n)
             s.insert(n);
-        for (int n = 236; n <= 246; ++n)
+        for (int n = 236; n <= 248; ++n)
             s.insert(n);
         return s;
     }();
@@ -555,7 +555,7 @@ const std::set<int> &UsedEntries() {
 }
 
 const std::map<int, std::string> kFormats = {{19, "s"},   {46, "d"},  {100, "d"}, {185, "d"},
-                                             {192, "dd"}, {208, "d"}, {239, "s"}};
+                                             {192, "dd"}, {208, "d"}, {239, "s"}, {248, "s"}};
 
 std::vector<std::string> SplitCrLfLines(const std::string &bytes) {
     std::vector<std::string> lines;

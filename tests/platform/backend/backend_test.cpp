@@ -20,6 +20,7 @@
 #include "platform/user/window_state.h"
 #include "platform/lifecycle.h"
 #include "platform/user/message.h"
+#include "platform/user/msgbox.h"
 #include "platform/settings.h"
 #include "platform/user/window.h"
 
@@ -316,6 +317,29 @@ TEST_F(BackendEvents, OsCloseRequestClosesTheMainWindow) {
     EXPECT_EQ(closes[0].hwnd, main);
     EXPECT_EQ(closes[0].path, plat::MsgPath::Posted);
     (void)popup;
+}
+
+TEST_F(BackendEvents, OsCloseRequestWhileAModalBoxHoldsTheMainWindowGoesToTheBox) {
+    HWND main = MakeWindow("BackendHeldMainWnd", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
+    ASSERT_NE(main, 0u);
+    TestPumpUntilIdle();
+    TestRecordMessages(true);
+    // Inside the box's own loop, the desktop asks to close.
+    SetTimer(0, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(0, id);
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    });
+    // Should the close go elsewhere, the box is answered OK later so the case ends.
+    UINT_PTR last = SetTimer(0, 0, 500, [](HWND, UINT, UINT_PTR, DWORD) {
+        PostMessageA(GetActiveWindow(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(MessageBoxA(main, "Quit?", "Held", MB_OKCANCEL), IDCANCEL) << "the close is the box's Cancel";
+    KillTimer(0, last);
+    auto closes = Only(TestTakeRecordedMessages(main), WM_CLOSE, WM_CLOSE);
+    EXPECT_TRUE(closes.empty()) << "the held main window is not asked again";
 }
 
 TEST_F(BackendEvents, OsWindowTitleFollowsTheMainWindow) {

@@ -79,6 +79,41 @@ TEST_F(Tooltip, HidesOnPressAndOnLeavingAndStaysAwayAfterAPress) {
     EXPECT_FALSE(IsWindowVisible(tip));
 }
 
+// The pointer leaves the tool for a place that relays nothing to the tip: another window,
+// or out of the OS window. A tip that was due stays away, a shown one goes.
+TEST_F(Tooltip, LeavingForAWindowThatRelaysNothingOrOutOfTheScreenHidesTheTip) {
+    HWND other = CreateWindowExA(0, kParentClass, "other", WS_POPUP | WS_VISIBLE, 620, 0, 100, 100, 0, 0, 0,
+                                 nullptr);
+    ASSERT_NE(other, 0u);
+    struct Case {
+        const char *name;
+        bool shownFirst;
+        bool outOfScreen; // else into the other window
+    } cases[] = {
+        {"due, then into another window", false, false},
+        {"due, then out of the screen", false, true},
+        {"shown, then into another window", true, false},
+        {"shown, then out of the screen", true, true},
+    };
+    for (const Case &c : cases) {
+        TestMouseMove(200, 200); // out of the tool
+        TestMouseMove(30, 20);
+        TestAdvanceClock(c.shownFirst ? 500 : 200);
+        ASSERT_EQ(IsWindowVisible(tip) != 0, c.shownFirst) << c.name;
+        if (c.outOfScreen)
+            plat::InputPointerLeft(-30, 20);
+        else
+            TestMouseMove(650, 50);
+        TestAdvanceClock(600);
+        EXPECT_FALSE(IsWindowVisible(tip)) << c.name;
+        // Coming back into the tool shows the tip after the delay again.
+        TestMouseMove(31, 21);
+        TestAdvanceClock(500);
+        EXPECT_TRUE(IsWindowVisible(tip)) << c.name;
+    }
+    DestroyWindow(other);
+}
+
 TEST_F(Tooltip, TextIsReadFromTheSlotEachTimeItShows) {
     TestMouseMove(30, 20);
     TestAdvanceClock(500);

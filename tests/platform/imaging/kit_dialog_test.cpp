@@ -10,6 +10,7 @@
 #include "platform/kernel/file.h"
 #include "platform/user/clipboard.h"
 #include "tests/platform/imaging/imaging_test_util.h"
+#include "tests/platform/kernel/file_reads.h"
 #include "tests/platform/user/dialog_test_util.h"
 
 using namespace dlgtest;
@@ -198,6 +199,33 @@ TEST_F(KitDialogTest, SwitchesOffHideThePreviewAndTheDetails) {
     EXPECT_FALSE(previewShown);
     EXPECT_EQ(text, "");
     EXPECT_EQ(std::string(file_), dir_ + "/RED.PNG");
+}
+
+// The preview reads the selected file once for its details and its picture, and a file the
+// kit cannot show is read once too.
+TEST_F(KitDialogTest, PreviewReadsEachSelectedFileOnce) {
+    systest::FileReadCounter red(dir_ + "/RED.PNG"), broken(dir_ + "/BROKEN.JPG");
+    if (!red.Available() || !broken.Available())
+        GTEST_SKIP() << "no file events here";
+    OPENFILENAMEA o = Block();
+    KitOpenDialogParams params = Params(nullptr, nullptr);
+    params.loadOnOk = 0;
+    int redReads = -1, brokenReads = -1;
+    std::string text;
+    TestQueueDialogAnswer("CommonFileDialog", IDCANCEL, [&](HWND dlg) {
+        HWND part = PreviewPart(dlg);
+        ASSERT_NE(part, 0u);
+        red.Take();
+        Select(dlg, "RED.PNG");
+        text = ItemText(part, kKitPreviewInfoId);
+        redReads = red.Take();
+        Select(dlg, "BROKEN.JPG");
+        brokenReads = broken.Take();
+    });
+    EXPECT_EQ(L_DlgFileOpen(0, &o, &params, 0x1E0, nullptr), 0);
+    EXPECT_EQ(text, "4 x 2, 24 bits\nPNG");
+    EXPECT_EQ(redReads, 1);
+    EXPECT_EQ(brokenReads, 1);
 }
 
 TEST_F(KitDialogTest, BadParametersAreRefused) {

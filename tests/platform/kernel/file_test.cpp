@@ -8,6 +8,7 @@
 
 #include "platform/kernel/file.h"
 #include "platform/kernel/path_map.h"
+#include "tests/platform/kernel/file_reads.h"
 #include "tests/platform/sys_test_util.h"
 
 using systest::ReadRaw;
@@ -238,6 +239,51 @@ TEST(FileStreams, OpenRefusesDirectoriesMissingFilesAndBadModes) {
     EXPECT_EQ(FileOpen((t / "x.txt").c_str(), nullptr), nullptr);
     EXPECT_EQ(FileOpen(nullptr, "r"), nullptr);
     EXPECT_EQ(FileOpen((t / "nodir/x.txt").c_str(), "w"), nullptr);
+}
+
+TEST(FileStreams, ReadableMeansAFileThatOpensForReading) {
+    DriveFixture fx;
+    const struct {
+        const char *path;
+        bool readable;
+    } cases[] = {
+        {"C:\\sys\\SYSMSG.TXT", true}, // any spelling of an existing file
+        {"C:\\SYS\\a.bmp", true},      // empty files too
+        {"C:\\SYS\\Graph", false},     // a folder is no file
+        {"C:\\SYS\\none.txt", false},
+        {"C:\\NoDir\\x.txt", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileReadable(c.path), c.readable) << c.path;
+    EXPECT_FALSE(FileReadable(nullptr));
+    // A file nobody may read is there but not readable (root reads everything).
+    if (geteuid() != 0) {
+        chmod((fx.dir / "SYS/README").c_str(), 0);
+        EXPECT_FALSE(FileReadable((fx.dir / "SYS/README").c_str()));
+    }
+}
+
+// The counter the "read once" tests rely on: a check that a file is there is no reading, and
+// every opening that reads is one.
+TEST(FileStreams, ReadCounterCountsEachReadingButNotAReadableCheck) {
+    TempDir t;
+    WriteRaw(t / "f.bin", std::string(10000, 'x'));
+    systest::FileReadCounter counter(t / "f.bin");
+    if (!counter.Available())
+        GTEST_SKIP() << "no file events here";
+    EXPECT_TRUE(FileReadable((t / "F.BIN").c_str()));
+    EXPECT_EQ(counter.Take(), 0);
+    for (int i = 0; i < 2; ++i) {
+        FILE *f = FileOpen((t / "f.bin").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[1000];
+        while (std::fread(buffer, 1, sizeof buffer, f) > 0) {
+        }
+        std::fclose(f);
+    }
+    EXPECT_EQ(counter.Take(), 2);
+    EXPECT_EQ(counter.Take(), 0);
 }
 
 TEST(FileDescriptors, OpenReadWriteSeekAccessMkdirUnlink) {

@@ -2,8 +2,11 @@
 // sample by sample with a mix computed here.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -270,6 +273,36 @@ TEST(SoundDevice, SdlDummyDriverOpensAndCloses) {
     IDirectSound *ds = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
     EXPECT_TRUE(SoundOutputOpen());
+    ds->Release();
+    EXPECT_FALSE(SoundOutputOpen());
+}
+
+// The SDL stream pulls the mixer on SDL's audio thread once the device is created: a
+// stream added to the mixer is called from there. Under ThreadSanitizer (scripts/tsan.sh)
+// this also checks that starting the stream and its callback take the locks in one order.
+TEST(SoundDevice, SdlStreamPullsTheMixerOnItsOwnThread) {
+    struct Pulled {
+        std::mutex m;
+        std::condition_variable cv;
+        bool called = false;
+    } pulled;
+    SoundTestSelectBackend(SoundTestBackend::Sdl);
+    IDirectSound *ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+    MixerStreamProc proc = [](void *context, float *, int, DWORD) {
+        auto *p = static_cast<Pulled *>(context);
+        {
+            std::lock_guard<std::mutex> g(p->m);
+            p->called = true;
+        }
+        p->cv.notify_all();
+    };
+    AddMixerStream(proc, &pulled);
+    {
+        std::unique_lock<std::mutex> lock(pulled.m);
+        EXPECT_TRUE(pulled.cv.wait_for(lock, std::chrono::seconds(20), [&] { return pulled.called; }));
+    }
+    RemoveMixerStream(proc, &pulled);
     ds->Release();
     EXPECT_FALSE(SoundOutputOpen());
 }

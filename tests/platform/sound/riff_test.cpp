@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/sound/riff.h"
+#include "tests/case_names.h"
 #include "tests/platform/sys_test_util.h"
 
 namespace {
@@ -62,6 +63,65 @@ TEST(Riff, ChunkSizesPastTheFileEndAreNotFollowed) {
     EXPECT_EQ(mmioDescend(h, &ck, &riff, MMIO_FINDCHUNK), MMIOERR_CHUNKNOTFOUND);
     mmioClose(h, 0);
 }
+
+// A chunk whose size runs past its parent is refused even where the file holds the bytes:
+// a WAVE "data" chunk claiming the chunk behind the RIFF chunk must not be played.
+struct ParentCase {
+    const char *name;
+    std::string riffBody; // behind "WAVE"
+    std::string after;    // bytes behind the RIFF chunk
+    bool inList;          // look for the chunk inside the first LIST chunk of the body
+    UINT flags;           // MMIO_FINDCHUNK, or 0 for the chunk at the position
+    MMRESULT expect;
+};
+class ChunkInParent : public ::testing::TestWithParam<ParentCase> {};
+
+TEST_P(ChunkInParent, EndsInsideItOrIsRefused) {
+    const ParentCase &c = GetParam();
+    systest::TempDir dir;
+    std::string file =
+        "RIFF" + Le32(static_cast<uint32_t>(4 + c.riffBody.size())) + "WAVE" + c.riffBody + c.after;
+    ASSERT_TRUE(systest::WriteRaw(dir / "p.wav", file));
+    HMMIO h = mmioOpenA((dir / "p.wav").c_str(), nullptr, MMIO_READ);
+    ASSERT_NE(h, nullptr);
+    MMCKINFO riff{};
+    ASSERT_EQ(mmioDescend(h, &riff, nullptr, 0), 0u);
+    MMCKINFO parent = riff;
+    MMRESULT r = 0;
+    if (c.inList) {
+        parent = MMCKINFO{};
+        parent.fccType = mmioFOURCC('I', 'N', 'F', 'O');
+        r = mmioDescend(h, &parent, &riff, MMIO_FINDLIST);
+    }
+    MMCKINFO ck{};
+    if (r == 0) {
+        ck.ckid = mmioFOURCC('d', 'a', 't', 'a');
+        r = mmioDescend(h, &ck, &parent, c.flags);
+    }
+    EXPECT_EQ(r, c.expect);
+    if (c.expect == 0) {
+        EXPECT_LE(ck.dwDataOffset + ck.cksize, parent.dwDataOffset + parent.cksize);
+    }
+    mmioClose(h, 0);
+}
+
+const std::string kTail = Chunk("tail", std::string(40, 't'));
+INSTANTIATE_TEST_SUITE_P(
+    Sound, ChunkInParent,
+    ::testing::Values(
+        ParentCase{"data ending at the RIFF end", Chunk("data", "abcd"), kTail, false, MMIO_FINDCHUNK, 0},
+        ParentCase{"data past the RIFF end", "data" + Le32(20) + "abcd", kTail, false, MMIO_FINDCHUNK,
+                   MMIOERR_CHUNKNOTFOUND},
+        ParentCase{"data past the RIFF end at the position", "data" + Le32(5) + "abcd", kTail, false, 0,
+                   MMIOERR_CHUNKNOTFOUND},
+        ParentCase{"odd data whose pad byte is outside", "data" + Le32(3) + "abc", kTail, false,
+                   MMIO_FINDCHUNK, 0},
+        ParentCase{"data past its LIST inside the RIFF",
+                   "LIST" + Le32(4 + 8 + 2) + "INFO" + "data" + Le32(6) + "ab" + Chunk("more", "cdefgh"),
+                   kTail, true, MMIO_FINDCHUNK, MMIOERR_CHUNKNOTFOUND},
+        ParentCase{"LIST past the RIFF end", "LIST" + Le32(40) + "INFO" + Chunk("data", "ab"), kTail, true,
+                   MMIO_FINDCHUNK, MMIOERR_CHUNKNOTFOUND}),
+    [](const auto &info) { return CaseName(info.param.name); });
 
 TEST(Riff, CreatedChunksGetTheirSizesAndPadOnAscent) {
     systest::TempDir dir;

@@ -362,4 +362,87 @@ TEST_F(Input, ActivationSwitchesTopLevelWindowsAndTheirFocus) {
     EXPECT_EQ(SetActiveWindow(progress), 0u);
 }
 
+// The window that fills the screen is the OS window's whole content: its caption moves
+// the OS window (the desktop asks CaptionMovesOsWindow), and the window stays put.
+TEST_F(Input, TheCaptionOfTheWindowThatFillsTheScreenMovesTheOsWindowNotTheWindow) {
+    std::string cls = Class();
+    HWND full = Top(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768);
+    HWND box = Top(cls, WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 300, 200, full);
+    ASSERT_TRUE(full && box);
+    TakeInput();
+    struct Case {
+        const char *name;
+        POINT pt;
+        bool moves;
+    } cases[] = {
+        {"caption of the full window", {500, 10}, true},
+        {"client area of the full window", {500, 400}, false},
+        {"caption of a smaller window", {150, 110}, false},
+        {"the smaller window over the full caption", {150, 300}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(plat::CaptionMovesOsWindow(c.pt), c.moves) << c.name;
+    SetCapture(box);
+    EXPECT_FALSE(plat::CaptionMovesOsWindow(POINT{500, 10})) << "the mouse is captured";
+    ReleaseCapture();
+    EnableWindow(full, FALSE);
+    EXPECT_FALSE(plat::CaptionMovesOsWindow(POINT{500, 10})) << "a modal window holds it";
+    EnableWindow(full, TRUE);
+
+    // A drag that reaches the layer anyway (no desktop to ask) leaves the window in place.
+    plat::InputMouseButton(0, true, 500, 10);
+    plat::InputMouseMove(560, 60);
+    plat::InputMouseButton(0, false, 560, 60);
+    TakeInput();
+    RECT r;
+    GetWindowRect(full, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(GetCapture(), 0u);
+}
+
+// Out of the OS window the pointer is over another program: GetCursorPos says where,
+// and no window of ours is under it, though nobody was sent a message.
+TEST_F(Input, ThePointerLeavingTheOsWindowIsUnderNoWindowOfTheProgram) {
+    std::string cls = Class();
+    HWND w = Top(cls, WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+    ASSERT_NE(w, 0u);
+    TestMouseMove(10, 50);
+    POINT p;
+    GetCursorPos(&p);
+    ASSERT_EQ(WindowFromPoint(p), w);
+    TakeInput();
+    struct Case {
+        const char *name;
+        bool buttonHeld, confined;
+        bool leaves;
+    } cases[] = {
+        {"free pointer", false, false, true},
+        {"a drag in progress", true, false, false},
+        {"a confined pointer", false, true, false},
+    };
+    for (const Case &c : cases) {
+        TestMouseMove(10, 50);
+        if (c.buttonHeld)
+            plat::InputMouseButton(0, true, 10, 50);
+        RECT clip{0, 0, 300, 200};
+        if (c.confined)
+            ClipCursor(&clip);
+        TakeInput();
+        plat::InputPointerLeft(-20, 50);
+        EXPECT_TRUE(TakeInput().empty()) << c.name << ": leaving sends nothing";
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, c.leaves ? -20 : 10) << c.name;
+        EXPECT_EQ(WindowFromPoint(p) == w, !c.leaves) << c.name;
+        if (c.buttonHeld)
+            plat::InputMouseButton(0, false, 10, 50);
+        ClipCursor(nullptr);
+        TakeInput();
+    }
+    // Coming back is an ordinary move.
+    TestMouseMove(20, 60);
+    GetCursorPos(&p);
+    EXPECT_EQ(WindowFromPoint(p), w);
+}
+
 } // namespace

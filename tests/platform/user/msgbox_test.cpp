@@ -270,6 +270,34 @@ TEST_F(MsgBox, BoxesLeaveNoGdiObjectsBehind) {
     EXPECT_EQ(live(), before);
 }
 
+TEST_F(MsgBox, OpeningABoxSoundsItsIconsBeepOrTheDefaultOne) {
+    struct Case {
+        UINT flags;
+        UINT beep;
+    } cases[] = {
+        {MB_OK, MB_OK},
+        {MB_YESNO, MB_OK},
+        {MB_OK | MB_ICONHAND, MB_ICONHAND},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, MB_ICONQUESTION},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2, MB_ICONEXCLAMATION},
+        {MB_OK | MB_ICONASTERISK | MB_SYSTEMMODAL, MB_ICONASTERISK},
+    };
+    for (const Case &c : cases) {
+        int before = TestBeeps().messageBeeps;
+        BeepRecord whenShown;
+        TestQueueDialogAnswer("MessageBox", IDOK, [&whenShown](HWND) { whenShown = TestBeeps(); });
+        MessageBoxA(0, "Sound", "Sound", c.flags);
+        EXPECT_EQ(whenShown.messageBeeps, before + 1) << std::hex << c.flags << ": one beep, as the box opens";
+        EXPECT_EQ(whenShown.lastType, c.beep) << std::hex << c.flags;
+        EXPECT_EQ(TestBeeps().messageBeeps, before + 1) << std::hex << c.flags;
+    }
+    // A box answered from the queue never opens, and stays silent.
+    int before = TestBeeps().messageBeeps;
+    TestQueueMessageBoxAnswer(IDOK);
+    MessageBoxA(0, "Quiet", "Quiet", MB_OK | MB_ICONHAND);
+    EXPECT_EQ(TestBeeps().messageBeeps, before);
+}
+
 TEST_F(MsgBox, BeepsAreCounted) {
     MessageBeep(0xFFFFFFFFu);
     MessageBeep(MB_ICONEXCLAMATION);

@@ -18,10 +18,14 @@ inline std::string ListPath(const std::string &folder, int pid) {
     return folder + "/" + std::to_string(pid) + ".windows";
 }
 
-// Writes the list of process pid (started at stamp): class name and title per window.
+// Writes the list of process pid (started at stamp): class name and title per window,
+// and the display the copy runs on (none: a list that names no display).
 inline bool WriteList(const std::string &folder, int pid, unsigned long long stamp,
-                      const std::vector<std::pair<std::string, std::string>> &windows) {
+                      const std::vector<std::pair<std::string, std::string>> &windows,
+                      const char *scope = nullptr) {
     std::string text = "TavirexWindows 1\n" + std::to_string(pid) + " " + std::to_string(stamp) + "\n";
+    if (scope)
+        text += std::string("scope ") + scope + "\n";
     for (const auto &w : windows)
         text += w.first + "\t" + w.second + "\n";
     FILE *f = std::fopen(ListPath(folder, pid).c_str(), "wb");

@@ -106,6 +106,68 @@ TEST_F(WindowRegistry, FindWindowSeesOnlyLiveCopiesAndForgetsTheOthers) {
     winlist::Reap(unreaped);
 }
 
+TEST(CopyScope, IsTheXDisplayWithoutItsScreenOrHeadless) {
+    struct Case {
+        bool headless;
+        const char *display, *wayland, *scope;
+    } cases[] = {
+        {true, ":7", nullptr, "headless"},       {false, ":7", nullptr, ":7"},
+        {false, ":7.0", nullptr, ":7"},          {false, "host:3.1", nullptr, "host:3"},
+        {false, "", "wayland-0", "wayland-0"},   {false, ":1", "wayland-0", ":1"},
+        {false, nullptr, nullptr, "headless"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(plat::CopyScope(c.headless, c.display, c.wayland), c.scope)
+            << (c.display ? c.display : "-") << (c.headless ? " headless" : "");
+}
+
+TEST_F(WindowRegistry, OnlyCopiesOnTheSameDisplayAreSeen) {
+    // This copy runs headless; the other copy's list names where it runs.
+    std::string cls = Class();
+    HWND mine = Top(cls, WS_POPUP, 0, 0, 10, 10);
+    EXPECT_NE(OwnList().find("\nscope headless\n"), std::string::npos) << OwnList();
+    DestroyWindow(mine);
+    int live = winlist::LiveOtherProcess();
+    struct Case {
+        const char *scope; // null: a list that names no display
+        bool seen;
+    } cases[] = {{":7", false}, {"wayland-0", false}, {"headless", true}, {nullptr, true}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(winlist::WriteList(Folder(), live, plat::ProcessStartStamp(live), {{cls, "other"}}, c.scope));
+        EXPECT_EQ(FindWindowA(cls.c_str(), nullptr) != 0, c.seen) << (c.scope ? c.scope : "no scope");
+        EXPECT_TRUE(winlist::ListExists(Folder(), live)) << "a live copy's list stays";
+        std::remove(winlist::ListPath(Folder(), live).c_str());
+    }
+}
+
+TEST_F(WindowRegistry, ALeavingCopySaysWhichCopyRunsAndWhere) {
+    std::string cls = Class();
+    int live = winlist::LiveOtherProcess();
+    ASSERT_TRUE(
+        winlist::WriteList(Folder(), live, plat::ProcessStartStamp(live), {{cls, "Orvane Tavirex"}}, "headless"));
+    HWND other = FindWindowA(cls.c_str(), nullptr);
+    ASSERT_NE(other, 0u);
+    int pid = 0;
+    std::string scope;
+    ASSERT_TRUE(plat::ForeignWindowCopy(other, pid, scope));
+    EXPECT_EQ(pid, live);
+    EXPECT_EQ(scope, "headless");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SayAnotherCopyRuns(other));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("another copy is already running headless (process " + std::to_string(live) + ")"),
+              std::string::npos)
+        << said;
+    // Handles that are not another copy's window say nothing.
+    HWND mine = Top(cls, WS_POPUP, 0, 0, 10, 10);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SayAnotherCopyRuns(mine));
+    EXPECT_FALSE(SayAnotherCopyRuns(0));
+    EXPECT_FALSE(SayAnotherCopyRuns(other + 1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::remove(winlist::ListPath(Folder(), live).c_str());
+}
+
 TEST_F(WindowRegistry, OwnWindowsComeFirstAndOtherFoldersStayOutOfSight) {
     std::string cls = Class();
     int live = winlist::LiveOtherProcess();

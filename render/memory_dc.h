@@ -1,5 +1,5 @@
-// A memory DC with a bitmap of its own selected into it, both released on every path.
-// The effects' work surfaces are built on it; inside the effects folder only.
+// A memory DC with a bitmap of its own selected into it, both released on every path. The
+// render engine's work bitmaps and the effects' work surfaces are all built on it.
 #pragma once
 
 #include "platform/gdi/gdi.h"
@@ -22,16 +22,21 @@ struct MemoryDc {
         if (dc && bitmap)
             old = SelectObject(dc, bitmap);
     }
-    void Release() {
+    // Selects the bitmap out early; it stays owned until Release.
+    void Deselect() {
         if (dc && old)
             SelectObject(dc, old);
+        old = 0;
+    }
+    void Release() {
+        Deselect();
         if (dc)
             DeleteDC(dc);
         if (bitmap)
             DeleteObject(bitmap);
         dc = 0;
         bitmap = 0;
-        old = 0;
     }
+    // Made and selected.
     bool Ready() const { return dc && bitmap && old; }
 };
