@@ -134,7 +134,8 @@ void WatchStopSignals(int fd) {
     pollfd p{fd, POLLIN, 0};
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGraceMs);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         if (poll(&p, 1, int(left.count())) > 0) {

@@ -280,8 +280,8 @@ bool ForeignWindowCopy(HWND h, int &pid, std::string &scope) {
     uint32_t slot = h & kIndexMask;
     std::lock_guard<std::mutex> lock(ForeignMutex());
     const std::vector<ForeignCopy> &v = ForeignCopies();
-    if (slot == 0 || slot > v.size() || h != ((static_cast<uint32_t>(HKind::ForeignWindow) << kKindShift) |
-                                              (1u << kIndexBits) | slot))
+    if (slot == 0 || slot > v.size() ||
+        h != ((static_cast<uint32_t>(HKind::ForeignWindow) << kKindShift) | (1u << kIndexBits) | slot))
         return false;
     pid = v[slot - 1].pid;
     scope = v[slot - 1].scope;

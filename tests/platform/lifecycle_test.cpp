@@ -52,8 +52,8 @@ HWND MakeMainWindow() {
     wc.lpszClassName = "StopSignalMain";
     RegisterClassA(&wc);
     std::ofstream(kSavedName, std::ios::binary) << kSavedText;
-    return CreateWindowExA(0, "StopSignalMain", "Stop signal", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                           0, 0, 0, nullptr);
+    return CreateWindowExA(0, "StopSignalMain", "Stop signal", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                           300, 0, 0, 0, nullptr);
 }
 
 // A question nobody answers: headless, the box waits for ever.
@@ -139,7 +139,8 @@ Child StartChild(const char *name, const std::string &folder, bool ignoredHangup
             sigaddset(&defaults, sig);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
     ignore.sa_handler = SIG_IGN;
     if (ignoredHangup)
         sigaction(SIGHUP, &ignore, &previous); // an ignored signal stays ignored in the child
@@ -190,7 +191,7 @@ TEST_F(StopSignals, EndTheProgramInAnyStateWithTheSignalsStatusAndNoListLeft) {
         const char *state;
         int sig;
     } cases[] = {
-        {"box", SIGTERM}, {"box", SIGINT}, {"box", SIGHUP},     {"loop", SIGTERM},
+        {"box", SIGTERM}, {"box", SIGINT},   {"box", SIGHUP},   {"loop", SIGTERM},
         {"loop", SIGHUP}, {"sleep", SIGINT}, {"busy", SIGTERM},
     };
     for (const Case &c : cases) {

@@ -100,7 +100,8 @@ class ProgramStops : public ::testing::Test {
         bool listed = false;
         for (;;) {
             listed = ReadText(ListPath(pid)).find("\n" + className + "\t") != std::string::npos;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (listed || left.count() <= 0 || waitpid(pid, nullptr, WNOHANG) == pid)
                 break;
             pollfd p{fd, POLLIN, 0};

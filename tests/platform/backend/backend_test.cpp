@@ -333,9 +333,8 @@ TEST_F(BackendEvents, OsCloseRequestWhileAModalBoxHoldsTheMainWindowGoesToTheBox
         SDL_PushEvent(&e);
     });
     // Should the close go elsewhere, the box is answered OK later so the case ends.
-    UINT_PTR last = SetTimer(0, 0, 500, [](HWND, UINT, UINT_PTR, DWORD) {
-        PostMessageA(GetActiveWindow(), WM_COMMAND, IDOK, 0);
-    });
+    UINT_PTR last = SetTimer(
+        0, 0, 500, [](HWND, UINT, UINT_PTR, DWORD) { PostMessageA(GetActiveWindow(), WM_COMMAND, IDOK, 0); });
     EXPECT_EQ(MessageBoxA(main, "Quit?", "Held", MB_OKCANCEL), IDCANCEL) << "the close is the box's Cancel";
     KillTimer(0, last);
     auto closes = Only(TestTakeRecordedMessages(main), WM_CLOSE, WM_CLOSE);

@@ -22,10 +22,10 @@ const DialogItemTemplate kItems[] = {
     {WC_STATICA, "a_b", WS_VISIBLE | SS_LEFT, 0, 8, 56, 80, 8, kLabel},
     {WC_EDITA, "a_b", WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 0, 8, 70, 80, 12, kField},
 };
-const DialogTemplateDef kCells{"TextCells", WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 100, 90, "",
-                               "MS Sans Serif", 8, kItems, 3};
-const DialogTemplateDef kCellsDefaultFont{"TextCellsDefaultFont", WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 90, "",
-                                          nullptr, 0, kItems, 3};
+const DialogTemplateDef kCells{
+    "TextCells", WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 100, 90, "", "MS Sans Serif", 8, kItems, 3};
+const DialogTemplateDef kCellsDefaultFont{
+    "TextCellsDefaultFont", WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 90, "", nullptr, 0, kItems, 3};
 
 INT_PTR CALLBACK CellsProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
     if (msg == WM_INITDIALOG) {
@@ -103,8 +103,8 @@ TEST_F(TextCells, UnderscoresAndDescendersShowInListBoxStaticAndEditCells) {
             RECT client;
             GetClientRect(ctl, &client);
             MapWindowPoints(ctl, 0, reinterpret_cast<POINT *>(&client), 2);
-            const uint32_t selBack = (GetRValue(plat::kCtlSelBack) << 16) | (GetGValue(plat::kCtlSelBack) << 8) |
-                                     GetBValue(plat::kCtlSelBack);
+            const uint32_t selBack = (GetRValue(plat::kCtlSelBack) << 16) |
+                                     (GetGValue(plat::kCtlSelBack) << 8) | GetBValue(plat::kCtlSelBack);
             // Selected text is light on the selection colour: ink only between the first
             // and last pixel of that colour in a row.
             InkBox got = InkIn(client, [&](int x, int y) {
@@ -117,7 +117,8 @@ TEST_F(TextCells, UnderscoresAndDescendersShowInListBoxStaticAndEditCells) {
                         (bx < x ? before : after) = true;
                 return before && after ? (~p & 0xFFFFFFu) : 0xFFFFFFu;
             });
-            std::string what = std::string(t->name) + " control " + std::to_string(id) + (selected ? " selected" : "");
+            std::string what =
+                std::string(t->name) + " control " + std::to_string(id) + (selected ? " selected" : "");
             EXPECT_EQ(got.bottom - got.top, want.bottom - want.top) << what;
             EXPECT_GE(got.bottomRun, want.bottomRun - 1) << what << ": the underscore";
         };

@@ -82,8 +82,8 @@ TEST_F(Tooltip, HidesOnPressAndOnLeavingAndStaysAwayAfterAPress) {
 // The pointer leaves the tool for a place that relays nothing to the tip: another window,
 // or out of the OS window. A tip that was due stays away, a shown one goes.
 TEST_F(Tooltip, LeavingForAWindowThatRelaysNothingOrOutOfTheScreenHidesTheTip) {
-    HWND other = CreateWindowExA(0, kParentClass, "other", WS_POPUP | WS_VISIBLE, 620, 0, 100, 100, 0, 0, 0,
-                                 nullptr);
+    HWND other =
+        CreateWindowExA(0, kParentClass, "other", WS_POPUP | WS_VISIBLE, 620, 0, 100, 100, 0, 0, 0, nullptr);
     ASSERT_NE(other, 0u);
     struct Case {
         const char *name;

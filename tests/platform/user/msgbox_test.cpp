@@ -287,7 +287,8 @@ TEST_F(MsgBox, OpeningABoxSoundsItsIconsBeepOrTheDefaultOne) {
         BeepRecord whenShown;
         TestQueueDialogAnswer("MessageBox", IDOK, [&whenShown](HWND) { whenShown = TestBeeps(); });
         MessageBoxA(0, "Sound", "Sound", c.flags);
-        EXPECT_EQ(whenShown.messageBeeps, before + 1) << std::hex << c.flags << ": one beep, as the box opens";
+        EXPECT_EQ(whenShown.messageBeeps, before + 1)
+            << std::hex << c.flags << ": one beep, as the box opens";
         EXPECT_EQ(whenShown.lastType, c.beep) << std::hex << c.flags;
         EXPECT_EQ(TestBeeps().messageBeeps, before + 1) << std::hex << c.flags;
     }

@@ -111,9 +111,9 @@ TEST(CopyScope, IsTheXDisplayWithoutItsScreenOrHeadless) {
         bool headless;
         const char *display, *wayland, *scope;
     } cases[] = {
-        {true, ":7", nullptr, "headless"},       {false, ":7", nullptr, ":7"},
-        {false, ":7.0", nullptr, ":7"},          {false, "host:3.1", nullptr, "host:3"},
-        {false, "", "wayland-0", "wayland-0"},   {false, ":1", "wayland-0", ":1"},
+        {true, ":7", nullptr, "headless"},     {false, ":7", nullptr, ":7"},
+        {false, ":7.0", nullptr, ":7"},        {false, "host:3.1", nullptr, "host:3"},
+        {false, "", "wayland-0", "wayland-0"}, {false, ":1", "wayland-0", ":1"},
         {false, nullptr, nullptr, "headless"},
     };
     for (const Case &c : cases)
@@ -133,7 +133,8 @@ TEST_F(WindowRegistry, OnlyCopiesOnTheSameDisplayAreSeen) {
         bool seen;
     } cases[] = {{":7", false}, {"wayland-0", false}, {"headless", true}, {nullptr, true}};
     for (const Case &c : cases) {
-        ASSERT_TRUE(winlist::WriteList(Folder(), live, plat::ProcessStartStamp(live), {{cls, "other"}}, c.scope));
+        ASSERT_TRUE(
+            winlist::WriteList(Folder(), live, plat::ProcessStartStamp(live), {{cls, "other"}}, c.scope));
         EXPECT_EQ(FindWindowA(cls.c_str(), nullptr) != 0, c.seen) << (c.scope ? c.scope : "no scope");
         EXPECT_TRUE(winlist::ListExists(Folder(), live)) << "a live copy's list stays";
         std::remove(winlist::ListPath(Folder(), live).c_str());
@@ -143,8 +144,8 @@ TEST_F(WindowRegistry, OnlyCopiesOnTheSameDisplayAreSeen) {
 TEST_F(WindowRegistry, ALeavingCopySaysWhichCopyRunsAndWhere) {
     std::string cls = Class();
     int live = winlist::LiveOtherProcess();
-    ASSERT_TRUE(
-        winlist::WriteList(Folder(), live, plat::ProcessStartStamp(live), {{cls, "Orvane Tavirex"}}, "headless"));
+    ASSERT_TRUE(winlist::WriteList(Folder(), live, plat::ProcessStartStamp(live), {{cls, "Orvane Tavirex"}},
+                                   "headless"));
     HWND other = FindWindowA(cls.c_str(), nullptr);
     ASSERT_NE(other, 0u);
     int pid = 0;
