@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/shell/folders.h"
 #include "core/shell/main_window.h"
 #include "core/shell/message_table.h"
 #include "media/sound_engine.h"
@@ -219,7 +220,7 @@ int CreateRecordFile(const char *path, HWND status) {
     g_writer = CreateWaveWriter();
     int r = g_writer && g_bufferFormat ? OpenWaveWriter(g_writer, path, g_bufferFormat) : kWaveFailed;
     if (status)
-        SetWindowTextA(status, r == 0 ? path : "Can not create wave file.");
+        SetWindowTextA(status, r == 0 ? PathForDisplay(path).c_str() : "Can not create wave file.");
     return r;
 }
 
