@@ -294,8 +294,9 @@ MatchResult MatchFace(const std::string &nameUtf8, int weight, bool italic, BYTE
                 lang = g.lang;
             }
     }
-    std::string key = (known ? "K" : "U") + LowerAscii(target) + "|" + std::to_string(weight) + "|" +
-                      (italic ? "i" : "r") + "|" + (lang ? lang : "");
+    std::string key(known ? "K" : "U");
+    key += LowerAscii(target) + "|" + std::to_string(weight) + "|" + (italic ? "i" : "r") + "|" +
+           (lang ? lang : "");
     auto it = e.matches.find(key);
     if (it != e.matches.end())
         return MatchResult{it->second.face, known};

@@ -639,13 +639,13 @@ std::string DialogNameKey(LPCSTR name) {
     if (!name)
         return std::string();
     if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(unsigned(uintptr_t(name)));
+        return '#' + std::to_string(unsigned(uintptr_t(name)));
     std::string k(name);
     if (k.size() > 1 && k[0] == '#') {
         char *end = nullptr;
         unsigned long n = std::strtoul(k.c_str() + 1, &end, 10);
         if (end && !*end && n <= 0xFFFF)
-            return "#" + std::to_string(n);
+            return '#' + std::to_string(n);
     }
     for (char &c : k)
         c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -34,7 +34,7 @@ std::vector<NamedMenu> &NamedMenus() {
 
 std::string ResourceKey(LPCSTR name) {
     if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(uintptr_t(name));
+        return '#' + std::to_string(uintptr_t(name));
     return name;
 }
 

@@ -102,7 +102,7 @@ ATOM RegisterClassA(const WNDCLASSA *wc) {
     e.cls->wc.cbClsExtra = std::clamp(wc->cbClsExtra, 0, 4096);
     if (wc->lpszMenuName) {
         if (IS_INTRESOURCE(wc->lpszMenuName))
-            e.cls->menuName = "#" + std::to_string(uintptr_t(wc->lpszMenuName));
+            e.cls->menuName = '#' + std::to_string(uintptr_t(wc->lpszMenuName));
         else
             e.cls->menuName = wc->lpszMenuName;
     }
