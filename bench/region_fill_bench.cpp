@@ -1,16 +1,20 @@
 // A gradient-filled shape on a 640 x 480 page: an ellipse part painted with a three-stop
 // circular gradient through its region, against a memcpy of the page in the same run; and, when
 // cairo is present, cairo filling the same ellipse with the same radial gradient on a 640 x 480
-// image surface, against the same memcpy, so the two ratios can be set side by side.
+// image surface, against the same memcpy, so the two ratios can be set side by side; and the two
+// timed against each other directly once their pages are found to agree.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "bench/same_run.h"
+#include "core/document/records.h"
 #include "core/shell/display_mode.h"
 #include "core/shell/error_log.h"
-#include "core/document/records.h"
 #include "platform/gdi/gdi.h"
 #include "render/composite_shapes.h"
 
@@ -105,6 +109,73 @@ void BM_GradientShapeCairo(benchmark::State &state) {
     cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_GradientShapeCairo)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Ours timed against cairo in the same run (counter ratio_to_cairo, below 1 = ours faster),
+// after checking the two pages agree inside the ellipse: cairo samples pixel centres and rounds,
+// we sample pixel corners and truncate, so up to 3 levels a channel apart (counter max_diff);
+// the antialiased rim is left out.
+void BM_GradientShapeAgainstCairo(benchmark::State &state) {
+    ReadyEngine ready;
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP page = CreateBitmap(kPageW, kPageH, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, page);
+    ShapeObjectData shape = GradientEllipse();
+
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPageW, kPageH);
+    cairo_t *cr = cairo_create(surface);
+    const double w = kRight - kLeft, h = kBottom - kTop;
+    const double cx = kLeft + w / 2, cy = kTop + h / 2;
+    const double extent = std::sqrt((w / 2) * (w / 2) + (h / 2) * (h / 2));
+    cairo_pattern_t *gradient = cairo_pattern_create_radial(cx, cy, 0, cx, cy, extent);
+    for (const Stop &s : kStops)
+        cairo_pattern_add_color_stop_rgb(gradient, s.position / 3600.0, s.r / 255.0, s.g / 255.0,
+                                         s.b / 255.0);
+    auto drawCairo = [&] {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, w / 2, h / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_set_source(cr, gradient);
+        cairo_fill(cr);
+        cairo_surface_flush(surface);
+    };
+
+    DrawCompositeShape(dc, kPageW, kPageH, &shape);
+    drawCairo();
+    std::vector<uint8_t> ours(kPageBytes);
+    GetBitmapBits(page, static_cast<LONG>(kPageBytes), ours.data());
+    const uint8_t *theirs = cairo_image_surface_get_data(surface);
+    const int theirStride = cairo_image_surface_get_stride(surface);
+    int maxDiff = 0;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = kLeft; x < kRight; ++x) {
+            const double u = (x + 0.5 - cx) / (w / 2), v = (y + 0.5 - cy) / (h / 2);
+            if (u * u + v * v > 0.97)
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                const int a = ours[(size_t(y) * kPageW + size_t(x)) * 4 + size_t(c)];
+                const int b = theirs[size_t(y) * size_t(theirStride) + size_t(x) * 4 + size_t(c)];
+                maxDiff = std::max(maxDiff, std::abs(a - b));
+            }
+        }
+    if (maxDiff > 3) {
+        state.SkipWithError("cairo's ellipse differs from ours");
+    } else {
+        const SameRunTotals totals = RunAgainst(
+            state, [&] { DrawCompositeShape(dc, kPageW, kPageH, &shape); }, drawCairo);
+        state.counters["ratio_to_cairo"] = totals.Ratio();
+    }
+    state.counters["max_diff"] = maxDiff;
+
+    cairo_pattern_destroy(gradient);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    SelectObject(dc, old);
+    DeleteObject(page);
+    DeleteDC(dc);
+}
+BENCHMARK(BM_GradientShapeAgainstCairo)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -1,6 +1,8 @@
 // Page transitions that move whole pictures: pushes and squeezes, slides, doors, corners,
-// bands and zooms. Frames are composed off screen and copied to the window in one piece;
-// the zooms draw straight onto the window since every frame covers the one before.
+// bands and zooms. Every frame is drawn straight onto the window, each pixel once: a frame
+// composed off screen would cost a second full copy per step. The parts of a frame land one
+// after the other (a present falling between them shows a part-drawn frame for one refresh
+// at most); the old page is kept in a work surface only where a frame moves it.
 #include "effects/page_transitions.h"
 
 #include "core/shell/startup.h"
@@ -14,39 +16,40 @@ struct WorkSurface : MemoryDc {
     WorkSurface(HDC like, int w, int h) { Attach(like, CreateBitmap(w, h, 1, 32, nullptr)); }
 };
 
-// A picture inside a DC: the rectangle starting at (x, y).
+// A picture inside a DC: the rectangle starting at (x, y). Also where a frame goes.
 struct Picture {
     HDC dc;
     int x;
     int y;
 };
 
-// Copies a band of a picture onto a band of dst. Across: bands are columns (offsets and
-// extents along x, full height h); otherwise rows (along y, full width w). Unequal extents
-// stretch.
-void CopyBand(HDC dst, bool across, int dstOffset, int dstExtent, const Picture &pic, int srcOffset,
-              int srcExtent, int w, int h) {
+// Copies a band of a picture onto a band of the w x h frame at dst. Across: bands are
+// columns (offsets and extents along x, full height h); otherwise rows (along y, full
+// width w). Unequal extents stretch.
+void CopyBand(const Picture &dst, bool across, int dstOffset, int dstExtent, const Picture &pic,
+              int srcOffset, int srcExtent, int w, int h) {
     if (dstExtent <= 0 || srcExtent <= 0)
         return;
     if (across) {
         if (dstExtent == srcExtent)
-            BitBlt(dst, dstOffset, 0, dstExtent, h, pic.dc, pic.x + srcOffset, pic.y, SRCCOPY);
+            BitBlt(dst.dc, dst.x + dstOffset, dst.y, dstExtent, h, pic.dc, pic.x + srcOffset, pic.y, SRCCOPY);
         else
-            StretchBlt(dst, dstOffset, 0, dstExtent, h, pic.dc, pic.x + srcOffset, pic.y, srcExtent, h,
-                       SRCCOPY);
+            StretchBlt(dst.dc, dst.x + dstOffset, dst.y, dstExtent, h, pic.dc, pic.x + srcOffset, pic.y,
+                       srcExtent, h, SRCCOPY);
     } else {
         if (dstExtent == srcExtent)
-            BitBlt(dst, 0, dstOffset, w, dstExtent, pic.dc, pic.x, pic.y + srcOffset, SRCCOPY);
+            BitBlt(dst.dc, dst.x, dst.y + dstOffset, w, dstExtent, pic.dc, pic.x, pic.y + srcOffset, SRCCOPY);
         else
-            StretchBlt(dst, 0, dstOffset, w, dstExtent, pic.dc, pic.x, pic.y + srcOffset, w, srcExtent,
-                       SRCCOPY);
+            StretchBlt(dst.dc, dst.x, dst.y + dstOffset, w, dstExtent, pic.dc, pic.x, pic.y + srcOffset, w,
+                       srcExtent, SRCCOPY);
     }
 }
 
 // One push/squeeze frame of w x h divided at k: the leading part (0..k) shows lead, the
 // trailing part (k..end) shows trail. Mode bit 2 squeezes the leading part, bit 1 the
-// trailing part; an unsqueezed part shows the edge of its picture facing the divide.
-void ComposeMovingFrame(HDC frame, int w, int h, bool across, int k, const Picture &lead,
+// trailing part; an unsqueezed part shows the edge of its picture facing the divide. The
+// two parts cover the frame, so it needs nothing from the frame before.
+void ComposeMovingFrame(const Picture &frame, int w, int h, bool across, int k, const Picture &lead,
                         const Picture &trail, int mode) {
     const int length = across ? w : h;
     if (mode & 2)
@@ -59,35 +62,88 @@ void ComposeMovingFrame(HDC frame, int w, int h, bool across, int k, const Pictu
         CopyBand(frame, across, k, length - k, trail, 0, length - k, w, h);
 }
 
+// Whether the whole w x h rectangle at (x, y) of dc is drawable: one clip rectangle over it.
+bool WhollyDrawable(HDC dc, int x, int y, int w, int h) {
+    RECT box{};
+    return GetClipBox(dc, &box) == SIMPLEREGION && box.left <= x && box.top <= y && box.right >= x + w &&
+           box.bottom >= y + h;
+}
+
+// The pushed frames (mode 0) on the window: the pictures lead and trail side by side, seen
+// through the frame with the divide at k. From one frame to the next both move together,
+// so the window's own pixels are moved by the change of k and only the strip that comes in
+// is drawn from a picture: moving within one surface reads and writes the same memory,
+// about half the cost of drawing the frame from the two pictures. Moving needs the whole
+// frame drawable, or pixels hidden by the clip would be moved into view.
+struct PushedFrames {
+    Picture frame;
+    int w, h;
+    bool across;
+    Picture lead, trail;
+    int shown;    // the divide of the frame on the window
+    bool movable; // else every frame is drawn from the pictures
+
+    void Show(int k) {
+        const int length = across ? w : h;
+        const int d = k - shown;
+        if (!movable || d >= length || -d >= length) {
+            ComposeMovingFrame(frame, w, h, across, k, lead, trail, 0);
+        } else if (d > 0) { // the lead comes in at 0
+            CopyBand(frame, across, d, length - d, frame, 0, length - d, w, h);
+            CopyBand(frame, across, 0, d, lead, length - k, d, w, h);
+        } else if (d < 0) { // the trail comes in at the far end
+            CopyBand(frame, across, 0, length + d, frame, -d, length + d, w, h);
+            CopyBand(frame, across, length + d, -d, trail, length - shown, -d, w, h);
+        }
+        shown = k;
+    }
+};
+
 // The four engines in one: forward engines (from the left, from the top) move the divide
 // away from 0 with the new picture leading; the others move it back towards 0 with the
-// old picture leading.
+// old picture leading. The frame with the divide at the far end is the new picture whatever
+// the mode.
 void RunPushSqueezeEngine(HDC destination, HDC source, const RECT *rect, int step, int delay, int mode,
                           bool across, bool forward) {
     const int x0 = rect->left, y0 = rect->top;
     const int w = rect->right - rect->left, h = rect->bottom - rect->top;
     if (w <= 0 || h <= 0)
         return;
+    bool complete = false;
     if (step >= 1) {
-        WorkSurface old(destination, w, h), frame(destination, w, h);
-        if (old.Ready() && frame.Ready()) {
-            BitBlt(old.dc, 0, 0, w, h, destination, x0, y0, SRCCOPY);
+        // A push only ever brings in the new picture, taking the old one along on the window.
+        const bool moving = mode == 0 && WhollyDrawable(destination, x0, y0, w, h);
+        MemoryDc old;
+        if (!moving) {
+            old.Attach(destination, CreateBitmap(w, h, 1, 32, nullptr));
+            if (old.Ready())
+                BitBlt(old.dc, 0, 0, w, h, destination, x0, y0, SRCCOPY);
+        }
+        if (moving || old.Ready()) {
             const Picture newPicture{source, x0, y0}, oldPicture{old.dc, 0, 0};
             const Picture &lead = forward ? newPicture : oldPicture;
             const Picture &trail = forward ? oldPicture : newPicture;
+            const Picture frame{destination, x0, y0};
             const int length = across ? w : h;
+            const int end = forward ? length : 0;
+            // The window shows the old page: the divide at 0 going forward, at the end back.
+            PushedFrames pushed{frame, w, h, across, lead, trail, forward ? 0 : length, moving};
             for (int k = forward ? step : length; forward ? k <= length : k >= 0;
                  k += forward ? step : -step) {
                 if (TransitionPoll())
                     break;
-                ComposeMovingFrame(frame.dc, w, h, across, k, lead, trail, mode);
-                BitBlt(destination, x0, y0, w, h, frame.dc, 0, 0, SRCCOPY);
+                if (moving)
+                    pushed.Show(k);
+                else
+                    ComposeMovingFrame(frame, w, h, across, k, lead, trail, mode);
+                complete = k == end;
                 TransitionDelay(delay);
             }
         }
     }
     // The rectangle ends complete, after a break too.
-    BitBlt(destination, x0, y0, w, h, source, x0, y0, SRCCOPY);
+    if (!complete)
+        BitBlt(destination, x0, y0, w, h, source, x0, y0, SRCCOPY);
 }
 
 RECT PageRect() {
@@ -135,8 +191,8 @@ void TransitionSlideRebound(HDC destination, HDC source, EffectDescriptor *entry
     const Run backwardRuns[3] = {{length, near, -1}, {near, far, 1}, {far, 0, -1}};
     const Run *runs = forward ? forwardRuns : backwardRuns;
 
-    WorkSurface old(destination, w, h), frame(destination, w, h);
-    if (!old.Ready() || !frame.Ready()) {
+    WorkSurface old(destination, w, h);
+    if (!old.Ready()) {
         CutToNewPage(destination, source);
         return;
     }
@@ -144,48 +200,72 @@ void TransitionSlideRebound(HDC destination, HDC source, EffectDescriptor *entry
     const Picture newPicture{source, 0, 0}, oldPicture{old.dc, 0, 0};
     const Picture &lead = forward ? newPicture : oldPicture;
     const Picture &trail = forward ? oldPicture : newPicture;
+    const Picture frame{destination, 0, 0};
+    const int end = forward ? length : 0;
+    // Rebounding brings the old picture back in: it stays kept for that.
+    const bool moving = mode == 0 && WhollyDrawable(destination, 0, 0, w, h);
+    PushedFrames pushed{frame, w, h, across, lead, trail, forward ? 0 : length, moving};
+    bool complete = false; // the last frame showed the new page
     for (int r = 0; r < 3; ++r) {
         const Run &run = runs[r];
         for (int k = run.from; run.sign > 0 ? k <= run.to : k >= run.to; k += run.sign * step) {
             if (TransitionPoll())
                 return;
-            ComposeMovingFrame(frame.dc, w, h, across, k, lead, trail, mode);
-            BitBlt(destination, 0, 0, w, h, frame.dc, 0, 0, SRCCOPY);
+            if (moving)
+                pushed.Show(k);
+            else
+                ComposeMovingFrame(frame, w, h, across, k, lead, trail, mode);
+            complete = k == end;
             TransitionDelay(entry->delay);
         }
     }
-    CutToNewPage(destination, source);
+    if (!complete)
+        CutToNewPage(destination, source);
 }
 
 namespace {
 
-// 134-137: the divide k runs across (134, 135) or down (136, 137) the page.
+// 134-137: the divide k runs across (134, 135) or down (136, 137) the page. The new
+// picture slides in from the far edge over the old one, which stays put; sliding out, the
+// old one leaves towards the far edge and uncovers the new one where it stands. Parts that
+// stay put are on the window already and are not drawn again.
 void RunSlide(HDC destination, HDC source, EffectDescriptor *entry, bool slideIn) {
     const int w = PageGeometry.width, h = PageGeometry.height;
     const int step = entry->step;
-    WorkSurface old(destination, w, h), frame(destination, w, h);
-    if (step < 1 || !old.Ready() || !frame.Ready()) {
+    if (step < 1) {
         CutToNewPage(destination, source);
         return;
     }
-    BitBlt(old.dc, 0, 0, w, h, destination, 0, 0, SRCCOPY);
+    // Only the leaving old picture needs a copy of its own.
+    MemoryDc old;
+    if (!slideIn) {
+        old.Attach(destination, CreateBitmap(w, h, 1, 32, nullptr));
+        if (!old.Ready()) {
+            CutToNewPage(destination, source);
+            return;
+        }
+        BitBlt(old.dc, 0, 0, w, h, destination, 0, 0, SRCCOPY);
+    }
     const bool across = entry->code == 134 || entry->code == 135;
     const int length = across ? w : h;
-    const Picture newPicture{source, 0, 0}, oldPicture{old.dc, 0, 0};
+    const Picture newPicture{source, 0, 0}, oldPicture{old.dc, 0, 0}, frame{destination, 0, 0};
+    int uncovered = 0;     // sliding out: the new picture shown so far, 0..uncovered
+    bool complete = false; // the last frame showed the new page
     for (int k = slideIn ? length : step; slideIn ? k >= 0 : k <= length; k += slideIn ? -step : step) {
         if (TransitionPoll())
             return;
         if (slideIn) {
-            CopyBand(frame.dc, across, 0, k, oldPicture, 0, k, w, h);
-            CopyBand(frame.dc, across, k, length - k, newPicture, 0, length - k, w, h);
+            CopyBand(frame, across, k, length - k, newPicture, 0, length - k, w, h);
         } else {
-            CopyBand(frame.dc, across, 0, k, newPicture, 0, k, w, h);
-            CopyBand(frame.dc, across, k, length - k, oldPicture, 0, length - k, w, h);
+            CopyBand(frame, across, uncovered, k - uncovered, newPicture, uncovered, k - uncovered, w, h);
+            uncovered = k;
+            CopyBand(frame, across, k, length - k, oldPicture, 0, length - k, w, h);
         }
-        BitBlt(destination, 0, 0, w, h, frame.dc, 0, 0, SRCCOPY);
+        complete = k == (slideIn ? 0 : length);
         TransitionDelay(entry->delay);
     }
-    CutToNewPage(destination, source);
+    if (!complete)
+        CutToNewPage(destination, source);
 }
 
 } // namespace
@@ -200,35 +280,38 @@ void TransitionSlideIn(HDC destination, HDC source, EffectDescriptor *entry) {
 void TransitionSplitDoors(HDC destination, HDC source, EffectDescriptor *entry) {
     const int w = PageGeometry.width, h = PageGeometry.height;
     const int step = entry->step;
-    WorkSurface old(destination, w, h), frame(destination, w, h);
-    if (step < 1 || !old.Ready() || !frame.Ready()) {
+    const bool across = entry->code == 138 || entry->code == 139;
+    const bool opening = entry->code == 139 || entry->code == 141; // the old halves leave
+    // Closing doors bring the new halves over the old middle, which stays where it is on the
+    // window; opening doors take the old halves off the new middle, so the old page is kept.
+    MemoryDc old;
+    if (opening && step >= 1) {
+        old.Attach(destination, CreateBitmap(w, h, 1, 32, nullptr));
+        if (old.Ready())
+            BitBlt(old.dc, 0, 0, w, h, destination, 0, 0, SRCCOPY);
+    }
+    if (step < 1 || (opening && !old.Ready())) {
         CutToNewPage(destination, source);
         return;
     }
-    BitBlt(old.dc, 0, 0, w, h, destination, 0, 0, SRCCOPY);
-    const bool across = entry->code == 138 || entry->code == 139;
-    const bool opening = entry->code == 139 || entry->code == 141; // the old halves leave
     const int length = across ? w : h;
     const int c = length / 2;
-    const Picture newPicture{source, 0, 0}, oldPicture{old.dc, 0, 0};
-    // Closing doors bring the new halves over the old middle; opening doors take the old
-    // halves off the new middle.
-    const Picture &middle = opening ? newPicture : oldPicture;
+    const Picture newPicture{source, 0, 0}, oldPicture{old.dc, 0, 0}, frame{destination, 0, 0};
     const Picture &doors = opening ? oldPicture : newPicture;
+    int shownFrom = c, shownTo = c; // opening: the new middle on the window so far
     for (int k = opening ? c : step; opening ? k >= 0 : k <= c; k += opening ? -step : step) {
         if (TransitionPoll())
             return;
         if (opening) {
-            CopyBand(frame.dc, across, 0, length, middle, 0, length, w, h);
-        } else {
-            int extent = 2 * (c - k) + 2;
-            if (extent > length - k)
-                extent = length - k;
-            CopyBand(frame.dc, across, k, extent, middle, k, extent, w, h);
+            // The middle widens to k..length - k: only its new edges are drawn.
+            CopyBand(frame, across, k, shownFrom - k, newPicture, k, shownFrom - k, w, h);
+            CopyBand(frame, across, shownTo, length - k - shownTo, newPicture, shownTo, length - k - shownTo,
+                     w, h);
+            shownFrom = k;
+            shownTo = length - k;
         }
-        CopyBand(frame.dc, across, 0, k, doors, c - k, k, w, h);
-        CopyBand(frame.dc, across, length - k, k, doors, c, k, w, h);
-        BitBlt(destination, 0, 0, w, h, frame.dc, 0, 0, SRCCOPY);
+        CopyBand(frame, across, 0, k, doors, c - k, k, w, h);
+        CopyBand(frame, across, length - k, k, doors, c, k, w, h);
         TransitionDelay(entry->delay);
     }
     CutToNewPage(destination, source);
@@ -249,38 +332,54 @@ void CopyQuartersToCorners(HDC to, HDC from, int a, int b) {
     BitBlt(to, w - a, h - b, a, b, from, cx, cy, SRCCOPY);
 }
 
+// Everything of the page but its four a x b corners (a <= w / 2, b <= h / 2), copied in
+// place.
+void CopyAllButCorners(HDC to, HDC from, int a, int b) {
+    const int w = PageGeometry.width, h = PageGeometry.height;
+    if (a <= 0 || b <= 0) {
+        BitBlt(to, 0, 0, w, h, from, 0, 0, SRCCOPY);
+        return;
+    }
+    if (w - 2 * a > 0)
+        BitBlt(to, a, 0, w - 2 * a, h, from, a, 0, SRCCOPY);
+    if (h - 2 * b > 0) {
+        BitBlt(to, 0, b, a, h - 2 * b, from, 0, b, SRCCOPY);
+        BitBlt(to, w - a, b, a, h - 2 * b, from, w - a, b, SRCCOPY);
+    }
+}
+
 } // namespace
 
+// 142: the new page's middle grows out of the corners, each quarter covering the one before;
+// 143: the old page's middle shrinks into them over the new page.
 void TransitionCorners(HDC destination, HDC source, EffectDescriptor *entry) {
     const int w = PageGeometry.width, h = PageGeometry.height;
     const int step = entry->step;
-    WorkSurface old(destination, w, h);
-    if (step < 1 || !old.Ready()) {
+    if (step < 1) {
         CutToNewPage(destination, source);
         return;
     }
-    BitBlt(old.dc, 0, 0, w, h, destination, 0, 0, SRCCOPY);
     const double fx = static_cast<double>(w / 2) / step, fy = static_cast<double>(h / 2) / step;
     if (entry->code == 142) {
         for (int i = 1; i <= step; ++i) {
             if (TransitionPoll())
                 return;
-            CopyQuartersToCorners(old.dc, source, static_cast<int>(i * fx), static_cast<int>(i * fy));
-            BitBlt(destination, 0, 0, w, h, old.dc, 0, 0, SRCCOPY);
+            CopyQuartersToCorners(destination, source, static_cast<int>(i * fx), static_cast<int>(i * fy));
             TransitionDelay(entry->delay);
         }
     } else {
-        WorkSurface frame(destination, w, h);
-        if (!frame.Ready()) {
+        WorkSurface old(destination, w, h);
+        if (!old.Ready()) {
             CutToNewPage(destination, source);
             return;
         }
+        BitBlt(old.dc, 0, 0, w, h, destination, 0, 0, SRCCOPY);
         for (int i = step - 1; i >= 0; --i) {
             if (TransitionPoll())
                 return;
-            BitBlt(frame.dc, 0, 0, w, h, source, 0, 0, SRCCOPY);
-            CopyQuartersToCorners(frame.dc, old.dc, static_cast<int>(i * fx), static_cast<int>(i * fy));
-            BitBlt(destination, 0, 0, w, h, frame.dc, 0, 0, SRCCOPY);
+            const int a = static_cast<int>(i * fx), b = static_cast<int>(i * fy);
+            CopyAllButCorners(destination, source, a, b);
+            CopyQuartersToCorners(destination, old.dc, a, b);
             TransitionDelay(entry->delay);
         }
     }

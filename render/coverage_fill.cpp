@@ -27,28 +27,8 @@ int UsedStopCount(const ColorFillRecord *fill) {
 
 FillColor InterpolateStops(const ColorStop *const *stops, const double *bounds, int count, double s,
                            bool *beyondLast) {
-    if (beyondLast)
-        *beyondLast = false;
-    int k = 0;
-    while (k < count && !(bounds[k] > s))
-        ++k;
-    if (k == count) {
-        if (beyondLast)
-            *beyondLast = true;
-        return StopColor(*stops[count - 1]);
-    }
-    if (k == 0)
-        return StopColor(*stops[0]);
-    const double span = bounds[k] - bounds[k - 1];
-    const double f = span == 0.0 ? 1.0 : (s - bounds[k - 1]) / span;
-    const FillColor hi = StopColor(*stops[k]);
-    const FillColor lo = StopColor(*stops[k - 1]);
-    FillColor out;
-    out.t = static_cast<int32_t>(hi.t * f + lo.t * (1.0 - f));
-    out.r = static_cast<int32_t>(hi.r * f + lo.r * (1.0 - f));
-    out.g = static_cast<int32_t>(hi.g * f + lo.g * (1.0 - f));
-    out.b = static_cast<int32_t>(hi.b * f + lo.b * (1.0 - f));
-    return out;
+    return InterpolateStopColors([stops](int i) { return StopColor(*stops[i]); }, bounds, count, s,
+                                 beyondLast);
 }
 
 FillColor ApplyBevel(FillColor color, int32_t c, int32_t m, int32_t bevelStyle) {

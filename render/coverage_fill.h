@@ -49,6 +49,33 @@ int UsedStopCount(const ColorFillRecord *fill);
 FillColor InterpolateStops(const ColorStop *const *stops, const double *bounds, int count, double s,
                            bool *beyondLast = nullptr);
 
+// The interpolation itself, for callers that keep the stops' colours at hand: colorAt(i)
+// gives entry i's colour. Every gradient interpolates through this one rule.
+template <class ColorAt>
+inline FillColor InterpolateStopColors(ColorAt colorAt, const double *bounds, int count, double s,
+                                       bool *beyondLast = nullptr) {
+    int k = 0;
+    while (k < count && !(bounds[k] > s))
+        ++k;
+    if (beyondLast)
+        *beyondLast = k == count;
+    if (k == count)
+        return colorAt(count - 1);
+    if (k == 0)
+        return colorAt(0);
+    const double span = bounds[k] - bounds[k - 1];
+    const double f = span == 0.0 ? 1.0 : (s - bounds[k - 1]) / span;
+    const double rest = 1.0 - f;
+    const FillColor hi = colorAt(k);
+    const FillColor lo = colorAt(k - 1);
+    FillColor out;
+    out.t = static_cast<int32_t>(hi.t * f + lo.t * rest);
+    out.r = static_cast<int32_t>(hi.r * f + lo.r * rest);
+    out.g = static_cast<int32_t>(hi.g * f + lo.g * rest);
+    out.b = static_cast<int32_t>(hi.b * f + lo.b * rest);
+    return out;
+}
+
 // Applies the bevel shading rule for coverage c and shade m to a colour.
 FillColor ApplyBevel(FillColor color, int32_t c, int32_t m, int32_t bevelStyle);
 

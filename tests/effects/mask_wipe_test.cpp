@@ -3,6 +3,7 @@
 // breaks, out-of-range steps and delays; and where the mask picture is looked up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -114,6 +115,57 @@ INSTANTIATE_TEST_SUITE_P(Masks, MaskWipeFrames,
                          ::testing::Combine(::testing::ValuesIn(kWipeCases), ::testing::Values(32, 24)),
                          [](const auto &info) {
                              return CaseName(std::get<0>(info.param).name) + "At" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// A mask whose value changes from pixel to pixel (blue 128..255), written at the size of
+// the rectangle: each frame shows every pixel at its own alpha. Widths 29 and 31 give 24-bit
+// rows of 90 and 96 bytes, so both the direct and the copied work rows are used.
+uint32_t RampMask(int x, int y) {
+    return static_cast<uint32_t>(128 + (x * 37 + y * 11) % 128);
+}
+
+class MaskWipeRamp : public MaskWipeTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(MaskWipeRamp, EachPixelFollowsItsOwnMaskValue) {
+    const auto [depth, width] = GetParam();
+    Start(depth);
+    MaskColour = 0;
+    ASSERT_TRUE(WritePicture(MaskPath(11, "JPG"), width, kRh, RampMask, FILE_BMP));
+    log.keepFrames = true;
+    EffectDescriptor e{};
+    e.code = 11;
+    e.step = 67;      // the threshold rises by 1 a frame
+    e.param = 1;      // blue
+    e.startValue = 1; // alpha steepness 32
+    std::vector<uint8_t> fresh = Layout(width, kRh, Fresh);
+    if (depth == 32)
+        DoMaskEffectCore(windowDc, &e, fresh.data(), kRx, kRy, width, kRh);
+    else
+        DoMaskEffectCore24(windowDc, &e, fresh.data(), kRx, kRy, width, kRh);
+    // The lowest value, 128, passes 255 at threshold 68: that frame ends the wipe unwaited.
+    ASSERT_EQ(log.delays, 68);
+    for (int t : {0, 1, 30, 63, 67}) {
+        std::vector<uint32_t> page = Picture(OldPixel);
+        for (int y = 0; y < kRh; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int a = std::clamp((static_cast<int>(RampMask(x, y)) - 255 + 2 * t) * 32, 0, 255);
+                uint32_t &p = page[size_t(y + kRy) * w + x + kRx];
+                p = Blend(Fresh(x, y), p, a);
+            }
+        EXPECT_TRUE(log.frames.at(t) == page) << "frame " << t;
+    }
+    std::vector<uint32_t> last = Picture(OldPixel);
+    for (int y = 0; y < kRh; ++y)
+        for (int x = 0; x < width; ++x)
+            last[size_t(y + kRy) * w + x + kRx] = Fresh(x, y);
+    EXPECT_TRUE(WindowPixels() == last) << "the wipe ends on the new picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, MaskWipeRamp,
+                         ::testing::Combine(::testing::Values(32, 24), ::testing::Values(29, 31)),
+                         [](const auto &info) {
+                             return "Depth" + std::to_string(std::get<0>(info.param)) + "Width" +
                                     std::to_string(std::get<1>(info.param));
                          });
 

@@ -106,6 +106,63 @@ INSTANTIATE_TEST_SUITE_P(Depths, EveryRoutineTest,
                          ::testing::Values(DepthCase{"24 bits", 24}, DepthCase{"32 bits", 32}),
                          [](const auto &info) { return CaseName(info.param.name); });
 
+// ---- A clipped window ----
+
+// Routines that move the window's own pixels must not bring pixels hidden by the clip into
+// view: every frame shows the unclipped frame wherever the window is drawable and the old
+// page under the hidden rectangle.
+struct ClipCase {
+    int routine;
+    int depth;
+};
+
+class ClippedWindowTest : public TransitionTest, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(ClippedWindowTest, FramesShowTheUnclippedFramesOnlyWhereDrawable) {
+    const ClipCase &c = GetParam();
+    constexpr int kW = 160, kH = 120, kStep = 16;
+    const RECT hidden{50, 30, 90, 70};
+    Open(kW, kH, c.depth);
+    log.keepFrames = true;
+    PlayRoutine(c.routine, kStep);
+    const std::vector<std::vector<uint32_t>> open = log.frames;
+    ASSERT_FALSE(open.empty());
+
+    ShowOldPage();
+    log = fxtest::FrameLog();
+    log.keepFrames = true;
+    ASSERT_EQ(ExcludeClipRect(windowDc, hidden.left, hidden.top, hidden.right, hidden.bottom), COMPLEXREGION);
+    PlayRoutine(c.routine, kStep);
+    SelectClipRgn(windowDc, 0);
+    ASSERT_EQ(log.frames.size(), open.size());
+    std::vector<std::vector<uint32_t>> shown = log.frames;
+    shown.push_back(WindowPixels());
+    const std::vector<uint32_t> newPage = Picture(NewPixel);
+    for (size_t f = 0; f < shown.size(); ++f) {
+        const std::vector<uint32_t> &unclipped = f < open.size() ? open[f] : newPage;
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool isHidden =
+                    x >= hidden.left && x < hidden.right && y >= hidden.top && y < hidden.bottom;
+                const size_t i = static_cast<size_t>(y) * kW + x;
+                wrong += shown[f][i] != (isHidden ? OldPixel(x, y) : unclipped[i]);
+            }
+        EXPECT_EQ(wrong, 0) << "frame " << f << " of " << shown.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, ClippedWindowTest,
+                         ::testing::Values(ClipCase{102, 32}, ClipCase{106, 24}, ClipCase{110, 32},
+                                           ClipCase{114, 24}, ClipCase{118, 32}, ClipCase{126, 24},
+                                           ClipCase{134, 32}, ClipCase{137, 24}, ClipCase{138, 32},
+                                           ClipCase{139, 24}, ClipCase{142, 32}, ClipCase{143, 24},
+                                           ClipCase{144, 32}, ClipCase{156, 24}),
+                         [](const auto &info) {
+                             return CaseName("routine " + std::to_string(info.param.routine) + " at " +
+                                             std::to_string(info.param.depth) + " bits");
+                         });
+
 // ---- What the frames show ----
 
 class FramePictureTest : public TransitionTest {

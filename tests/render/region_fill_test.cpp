@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -438,6 +442,145 @@ TEST_F(RegionFillTest, DamagedStopCountUsesTheStopsTheRecordHolds) {
     FillRegionLayer(damaged.dc(), &rect, &fill);
     FillRegionLayer(held.dc(), &rect, &seven);
     EXPECT_EQ(damaged.Snapshot(), held.Snapshot());
+}
+
+// Every kind over several stop sets (counts 1 to 7, opaque, mixed and clear levels, stops out
+// of order and at one position), geometries and both depths, on a background whose every byte
+// differs, with and without an elliptic clip: the bytes are kept as hashes in
+// tests/fixtures/region_fill_hashes.txt, so a faster fill must give the same pixels.
+// Re-bless with TAVIREX_REBLESS=1 only when a change of look is meant.
+const char *const kHashFile = TAVIREX_FIXTURES "/region_fill_hashes.txt";
+
+struct StopSet {
+    const char *name;
+    int count;
+    ColorStop stops[7];
+};
+
+// clang-format off
+const StopSet kStopSets[] = {
+    {"one opaque", 1, {Stop(0, 0, 250, 20, 128)}},
+    {"one half", 1, {Stop(900, 128, 30, 160, 220)}},
+    {"two opaque", 2, {Stop(0, 0, 255, 0, 40), Stop(3600, 0, 0, 255, 200)}},
+    {"three mixed", 3, {Stop(0, 0, 250, 20, 128), Stop(1800, 60, 0, 100, 255), Stop(3600, 200, 90, 240, 10)}},
+    {"five levels", 5, {Stop(300, 0, 10, 20, 30), Stop(1000, 40, 200, 10, 90), Stop(1700, 128, 255, 255, 0),
+                        Stop(2500, 200, 0, 70, 250), Stop(3300, 255, 140, 60, 20)}},
+    {"five opaque", 5, {Stop(0, 0, 10, 20, 30), Stop(700, 0, 200, 10, 90), Stop(1900, 0, 255, 255, 0),
+                        Stop(2600, 0, 0, 70, 250), Stop(3600, 0, 140, 60, 20)}},
+    {"seven unordered", 7, {Stop(0, 30, 1, 2, 3), Stop(1200, 0, 250, 240, 230), Stop(900, 90, 40, 80, 120),
+                            Stop(1800, 10, 200, 100, 0), Stop(1800, 255, 0, 0, 255), Stop(3000, 170, 60, 220, 90),
+                            Stop(2800, 5, 255, 128, 64)}},
+};
+// clang-format on
+
+struct Geometry {
+    uint16_t kind;
+    int16_t angle;
+    int32_t centerX, centerY;
+    int w, h;
+};
+
+std::vector<Geometry> HashGeometries() {
+    std::vector<Geometry> all;
+    for (int size = 0; size < 2; ++size) {
+        const int w = size ? 19 : 37, h = size ? 29 : 23;
+        all.push_back({0, 0, 0, 0, w, h});
+        for (int16_t angle : {0, 90, 180, 270, 30, 135, 200, 300, 1, 359})
+            all.push_back({1, angle, 0, 0, w, h});
+        for (auto [cx, cy] : {std::pair{50, 50}, {25, 70}, {0, 0}, {100, 100}, {150, -20}})
+            all.push_back({2, 0, cx, cy, w, h});
+        for (uint16_t kind : {3, 4, 5})
+            all.push_back({kind, 0, 0, 0, w, h});
+    }
+    // A few larger fills, where rows and columns mirrored about a centre are many.
+    for (const Geometry &g : {Geometry{1, 30, 0, 0, 301, 203}, Geometry{2, 0, 50, 50, 301, 203},
+                              Geometry{2, 0, 25, 70, 301, 203}, Geometry{5, 0, 0, 0, 301, 203}})
+        all.push_back(g);
+    return all;
+}
+
+uint64_t Fnv1a(uint64_t h, const std::vector<uint8_t> &bytes) {
+    for (uint8_t b : bytes) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string HashCaseName(const Geometry &g, const StopSet &s) {
+    std::ostringstream name;
+    name << "kind" << g.kind << "_" << g.w << "x" << g.h << "_a" << g.angle << "_c" << g.centerX << ","
+         << g.centerY << "_" << CaseName(s.name);
+    return name.str();
+}
+
+class RegionFillHashes : public RegionFillTest {
+  protected:
+    // A background whose bytes all differ from their neighbours, the fill at (5, 4).
+    uint64_t PaintAndHash(const Geometry &g, const StopSet &s) {
+        uint64_t hash = 14695981039346656037ull;
+        for (int bits : {32, 24}) {
+            UseDepth(bits);
+            for (bool clipped : {false, true}) {
+                DcTarget target(bits, g.w + 9, g.h + 7, kBackground);
+                std::vector<uint8_t> bytes = target.Snapshot();
+                for (size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = static_cast<uint8_t>(i * 37 + (i >> 5) * 11);
+                HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(target.dc(), OBJ_BITMAP));
+                SetBitmapBits(bitmap, static_cast<DWORD>(bytes.size()), bytes.data());
+                HRGN clip = 0;
+                if (clipped) {
+                    clip = CreateEllipticRgn(3, 2, g.w + 4, g.h + 5);
+                    SelectClipRgn(target.dc(), clip);
+                }
+                ColorFillRecord fill{};
+                fill.kind = g.kind;
+                fill.stopCount = static_cast<uint16_t>(s.count);
+                for (int i = 0; i < s.count; ++i)
+                    fill.stops[i] = s.stops[i];
+                fill.rotation = g.angle;
+                fill.centerX = g.centerX;
+                fill.centerY = g.centerY;
+                const RECT rect{5, 4, 5 + g.w, 4 + g.h};
+                FillRegionLayer(target.dc(), &rect, &fill);
+                if (clip) {
+                    SelectClipRgn(target.dc(), 0);
+                    DeleteObject(clip);
+                }
+                hash = Fnv1a(hash, target.Snapshot());
+            }
+        }
+        return hash;
+    }
+};
+
+TEST_F(RegionFillHashes, EveryKindStopSetAndDepthPaintsTheRecordedBytes) {
+    std::map<std::string, uint64_t> recorded;
+    {
+        std::ifstream in(kHashFile);
+        std::string name;
+        uint64_t hash = 0;
+        while (in >> name >> std::hex >> hash)
+            recorded[name] = hash;
+    }
+    const char *rebless = std::getenv("TAVIREX_REBLESS");
+    const bool reblessing = rebless && std::strcmp(rebless, "1") == 0;
+    std::ostringstream now;
+    for (const Geometry &g : HashGeometries())
+        for (const StopSet &s : kStopSets) {
+            const std::string name = HashCaseName(g, s);
+            const uint64_t hash = PaintAndHash(g, s);
+            now << name << " " << std::hex << hash << "\n";
+            if (reblessing)
+                continue;
+            auto it = recorded.find(name);
+            ASSERT_NE(it, recorded.end()) << name << " has no recorded hash: re-bless with TAVIREX_REBLESS=1";
+            EXPECT_EQ(hash, it->second) << name << " paints other bytes";
+        }
+    if (reblessing) {
+        std::ofstream out(kHashFile);
+        out << now.str();
+    }
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+// The blend of the mask wipe and the cross-fade over one row of pixels in the display's
+// layout: each colour byte becomes ((new * a) >> 8) + ((old * (255 - a)) >> 8); on 32 bits
+// the fourth byte of each pixel becomes 0. Rows are bytes: 4 or 3 a pixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The whole row at one alpha, 0..255. out may be old.
+void BlendRowAtAlpha(uint8_t *out, const uint8_t *fresh, const uint8_t *old, size_t pixels, int bytesPerPixel,
+                     int a);
+
+// Each byte's alpha from its mask byte m: clamp((m - 255 + 2 * t) * steep, 0, 255), steep
+// 1..32, t >= 0. mask holds the pixel's mask value in each of its bytes. out may be old.
+void BlendRowByMask(uint8_t *out, const uint8_t *fresh, const uint8_t *old, const uint8_t *mask,
+                    size_t pixels, int bytesPerPixel, int t, int steep);
