@@ -82,19 +82,27 @@ void BM_GradientShapeRegionFill(benchmark::State &state) {
 BENCHMARK(BM_GradientShapeRegionFill)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #ifdef TAVIREX_HAVE_CAIRO
-// The same outline and gradient: the radial extent is the distance from the centre to the
-// farthest corner of the part's rectangle, the stops at position / 3600 of it.
-void BM_GradientShapeCairo(benchmark::State &state) {
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPageW, kPageH);
-    cairo_t *cr = cairo_create(surface);
+// The same outline and gradient drawn by cairo: the radial extent is the distance from the
+// centre to the farthest corner of the part's rectangle, the stops at position / 3600 of it.
+struct CairoEllipse {
     const double w = kRight - kLeft, h = kBottom - kTop;
     const double cx = kLeft + w / 2, cy = kTop + h / 2;
-    const double extent = std::sqrt((w / 2) * (w / 2) + (h / 2) * (h / 2));
-    cairo_pattern_t *gradient = cairo_pattern_create_radial(cx, cy, 0, cx, cy, extent);
-    for (const Stop &s : kStops)
-        cairo_pattern_add_color_stop_rgb(gradient, s.position / 3600.0, s.r / 255.0, s.g / 255.0,
-                                         s.b / 255.0);
-    RunAgainstMemcpy(state, kPageBytes, [&] {
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPageW, kPageH);
+    cairo_t *cr = cairo_create(surface);
+    cairo_pattern_t *gradient = nullptr;
+    CairoEllipse() {
+        const double extent = std::sqrt((w / 2) * (w / 2) + (h / 2) * (h / 2));
+        gradient = cairo_pattern_create_radial(cx, cy, 0, cx, cy, extent);
+        for (const Stop &s : kStops)
+            cairo_pattern_add_color_stop_rgb(gradient, s.position / 3600.0, s.r / 255.0, s.g / 255.0,
+                                             s.b / 255.0);
+    }
+    ~CairoEllipse() {
+        cairo_pattern_destroy(gradient);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    void Draw() {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
         cairo_scale(cr, w / 2, h / 2);
@@ -103,10 +111,12 @@ void BM_GradientShapeCairo(benchmark::State &state) {
         cairo_set_source(cr, gradient);
         cairo_fill(cr);
         cairo_surface_flush(surface);
-    });
-    cairo_pattern_destroy(gradient);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
+    }
+};
+
+void BM_GradientShapeCairo(benchmark::State &state) {
+    CairoEllipse cairo;
+    RunAgainstMemcpy(state, kPageBytes, [&] { cairo.Draw(); });
 }
 BENCHMARK(BM_GradientShapeCairo)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -121,32 +131,16 @@ void BM_GradientShapeAgainstCairo(benchmark::State &state) {
     HGDIOBJ old = SelectObject(dc, page);
     ShapeObjectData shape = GradientEllipse();
 
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPageW, kPageH);
-    cairo_t *cr = cairo_create(surface);
-    const double w = kRight - kLeft, h = kBottom - kTop;
-    const double cx = kLeft + w / 2, cy = kTop + h / 2;
-    const double extent = std::sqrt((w / 2) * (w / 2) + (h / 2) * (h / 2));
-    cairo_pattern_t *gradient = cairo_pattern_create_radial(cx, cy, 0, cx, cy, extent);
-    for (const Stop &s : kStops)
-        cairo_pattern_add_color_stop_rgb(gradient, s.position / 3600.0, s.r / 255.0, s.g / 255.0,
-                                         s.b / 255.0);
-    auto drawCairo = [&] {
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, w / 2, h / 2);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
-        cairo_set_source(cr, gradient);
-        cairo_fill(cr);
-        cairo_surface_flush(surface);
-    };
+    CairoEllipse cairo;
+    const double w = cairo.w, h = cairo.h, cx = cairo.cx, cy = cairo.cy;
+    auto drawCairo = [&] { cairo.Draw(); };
 
     DrawCompositeShape(dc, kPageW, kPageH, &shape);
     drawCairo();
     std::vector<uint8_t> ours(kPageBytes);
     GetBitmapBits(page, static_cast<LONG>(kPageBytes), ours.data());
-    const uint8_t *theirs = cairo_image_surface_get_data(surface);
-    const int theirStride = cairo_image_surface_get_stride(surface);
+    const uint8_t *theirs = cairo_image_surface_get_data(cairo.surface);
+    const int theirStride = cairo_image_surface_get_stride(cairo.surface);
     int maxDiff = 0;
     for (int y = kTop; y < kBottom; ++y)
         for (int x = kLeft; x < kRight; ++x) {
@@ -168,9 +162,6 @@ void BM_GradientShapeAgainstCairo(benchmark::State &state) {
     }
     state.counters["max_diff"] = maxDiff;
 
-    cairo_pattern_destroy(gradient);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
     SelectObject(dc, old);
     DeleteObject(page);
     DeleteDC(dc);
