@@ -115,23 +115,35 @@ int PackEffectMaskFile(const char *picturePath, const char *maskPath) {
     return 1;
 }
 
-int LoadEffectMaskPicture(int number, ImageRecord *image) {
-    if (!image)
+int EffectMaskPicturePath(int number, char *path) {
+    if (!path)
         return 0;
-    char path[kPathBufferSize] = "";
+    path[0] = 0;
     if (number >= 20000) {
         const char *folder = PackageMode ? PackageGraphEftFolder : DocumentSettings.backgroundFolder;
-        if (!FormatPath(path, "%s\\USER%04d.JPG", folder, number - 20000))
-            return 0;
-        return FileReadable(path) ? LoadPlainPicture(path, image) : 0;
+        return FormatPath(path, "%s\\USER%04d.JPG", folder, number - 20000) && FileReadable(path) ? 1 : 0;
     }
     const bool maskFile = PackageMode
                               ? FormatPath(path, "%s\\SYS%05d.EFT", PackageGraphEftFolder, number)
                               : FormatPath(path, "%s%sSYS%05d.EFT", GetSysFolder(), "\\GRAPHEFT\\", number);
     if (maskFile && FileReadable(path))
-        return LoadMaskFile(path, image);
+        return 2;
     const bool picture = PackageMode
                              ? FormatPath(path, "%s\\SYS%05d.JPG", PackageGraphEftFolder, number)
                              : FormatPath(path, "%s%sSYS%05d.JPG", GetSysFolder(), "\\GRAPHEFT\\", number);
-    return picture && FileReadable(path) ? LoadPlainPicture(path, image) : 0;
+    return picture && FileReadable(path) ? 1 : 0;
+}
+
+int LoadEffectMaskPicture(int number, ImageRecord *image) {
+    if (!image)
+        return 0;
+    char path[kPathBufferSize] = "";
+    switch (EffectMaskPicturePath(number, path)) {
+    case 1:
+        return LoadPlainPicture(path, image);
+    case 2:
+        return LoadMaskFile(path, image);
+    default:
+        return 0;
+    }
 }

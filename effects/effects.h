@@ -30,6 +30,9 @@ struct ImageRecord;
 // unpacked into a temporary file of its own, which is gone when the call returns. 1 when
 // loaded, else 0; no message either way.
 int LoadEffectMaskPicture(int number, ImageRecord *image);
+// The file LoadEffectMaskPicture loads number from, looked up the same way, into path (a
+// buffer of kPathBufferSize): 1 a picture, 2 a mask file, 0 none readable.
+int EffectMaskPicturePath(int number, char *path);
 
 // ---- Mask wipe and cross-fade --------------------------------------------------------------
 // Blend the new picture fresh (exactly w x h in the display's layout: 0x00RRGGBB, or B, G, R

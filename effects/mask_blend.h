@@ -14,3 +14,7 @@ void BlendRowAtAlpha(uint8_t *out, const uint8_t *fresh, const uint8_t *old, siz
 // 1..32, t >= 0. mask holds the pixel's mask value in each of its bytes. out may be old.
 void BlendRowByMask(uint8_t *out, const uint8_t *fresh, const uint8_t *old, const uint8_t *mask,
                     size_t pixels, int bytesPerPixel, int t, int steep);
+
+// The blend at alpha 0 or 255 of one picture: each colour byte b becomes (b * 255) >> 8,
+// which is b - 1 for every b but 0. out may be from.
+void BlendRowAtEdge(uint8_t *out, const uint8_t *from, size_t pixels, int bytesPerPixel);

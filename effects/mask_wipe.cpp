@@ -3,21 +3,27 @@
 // layout of the display (32 bits: 0x00RRGGBB; 24 bits: B, G, R with rows of an even
 // number of pixels). One body serves both depths; only the layout differs.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/files/image_file.h"
 #include "core/shell/draw_utils.h"
 #include "core/shell/error_log.h"
+#include "core/shell/folders.h"
 #include "core/shell/main_window.h"
 #include "effects/effects.h"
 #include "effects/mask_blend.h"
 #include "effects/object_effects.h"
 #include "effects/page_transitions.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/msgbox.h"
 #include "render/delay.h"
@@ -110,6 +116,94 @@ struct Frame : MemoryDc {
     }
 };
 
+// The mask wipe's frame, kept from one run to the next while the size and depth stay: a new
+// one costs a page fault for every 4 KB of it, more than the mask itself. Made again when
+// the layer no longer knows it.
+Frame &KeptFrame(HDC like, const Layout &layout, int h, bool &made) {
+    struct Kept {
+        Frame frame;
+        int rowPixels = 0, height = 0, bitsPerPixel = 0;
+    };
+    static thread_local std::unique_ptr<Kept> kept;
+    if (kept && kept->rowPixels == layout.rowPixels && kept->height == h &&
+        kept->bitsPerPixel == layout.bitsPerPixel && kept->frame.Ready() &&
+        GetObjectType(kept->frame.dc) == OBJ_MEMDC &&
+        GetCurrentObject(kept->frame.dc, OBJ_BITMAP) == kept->frame.bitmap) {
+        made = true;
+        return kept->frame;
+    }
+    kept = std::make_unique<Kept>();
+    made = kept->frame.Make(like, layout, h);
+    if (made) {
+        kept->rowPixels = layout.rowPixels;
+        kept->height = h;
+        kept->bitsPerPixel = layout.bitsPerPixel;
+    }
+    return kept->frame;
+}
+
+// What a run's mask rows were made from: the file's path, length and a hash of its bytes,
+// the rectangle's size and depth, the channel and the invert flag. Unknown when the file
+// could not be read.
+struct MaskSource {
+    bool known = false;
+    std::string path;
+    uint64_t length = 0, hash = 0;
+    int rowPixels = 0, height = 0, bitsPerPixel = 0, channel = 0, inverted = 0;
+    int lowest = 255, highest = 0; // of the mask values, kept with them
+    bool operator==(const MaskSource &o) const {
+        return known && o.known && path == o.path && length == o.length && hash == o.hash &&
+               rowPixels == o.rowPixels && height == o.height && bitsPerPixel == o.bitsPerPixel &&
+               channel == o.channel && inverted == o.inverted;
+    }
+};
+
+MaskSource &KeptMaskSource() {
+    static thread_local MaskSource kept;
+    return kept;
+}
+
+// A hash of the file's bytes taken eight at a time (FNV-1a over words): reading and hashing
+// a mask file costs far less than decoding and stretching it.
+bool HashFile(const char *path, uint64_t &length, uint64_t &hash) {
+    FILE *file = FileOpen(path, "rb");
+    if (!file)
+        return false;
+    length = 0;
+    hash = 14695981039346656037ull;
+    uint8_t chunk[32768];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        length += got;
+        size_t i = 0;
+        for (; i + 8 <= got; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, chunk + i, 8);
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+        for (; i < got; ++i)
+            hash = (hash ^ chunk[i]) * 1099511628211ull;
+    }
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+MaskSource MaskSourceOf(int number, const Layout &layout, int h, int channel, int invert) {
+    MaskSource source;
+    char path[kPathBufferSize] = "";
+    if (!EffectMaskPicturePath(number, path) || !HashFile(path, source.length, source.hash))
+        return source;
+    source.known = true;
+    source.path = path;
+    source.rowPixels = layout.rowPixels;
+    source.height = h;
+    source.bitsPerPixel = layout.bitsPerPixel;
+    source.channel = channel >= 1 && channel <= 3 ? channel : 0;
+    source.inverted = invert > 0;
+    return source;
+}
+
 // Steps of 68 and more never advance the threshold: they play as a plain copy.
 int Increment(const EffectDescriptor *effect) {
     return 68 - static_cast<int>(effect->step);
@@ -138,9 +232,9 @@ void ShowNewPicture(HDC target, Frame &frame, const uint8_t *fresh, int x, int y
 // Rows kept from one run to the next: the old rectangle and the mask values. Blocks made
 // anew for every run cost more in page faults than the blend itself. Null when memory is
 // short.
-enum class KeptRows { Old, Mask };
+enum class KeptRows { Old, Mask, Bounds };
 uint8_t *KeepRows(KeptRows which, size_t size) {
-    static thread_local std::vector<uint8_t> rows[2];
+    static thread_local std::vector<uint8_t> rows[3];
     std::vector<uint8_t> &kept = rows[static_cast<int>(which)];
     if (kept.size() < size) {
         try {
@@ -171,36 +265,68 @@ int MaskValue(const uint8_t *pixel, int channel, int invert) {
     return invert > 0 ? 255 - m : m;
 }
 
-// One row of mask values, each written into every byte of its pixel; widens [lowest,
-// highest] to the values seen. The channel is fixed per instance so the loop has no
-// branches left in it.
+// Mask values are compared a block of this many pixels at a time: a block whose alpha
+// stays at 0 or at 255 from one frame to the next is left as it is.
+constexpr int kBlockPixels = 16;
+
+int BlockCount(int w) {
+    return (w + kBlockPixels - 1) / kBlockPixels;
+}
+
+// The lowest and highest mask value of each block of a row, then of the row itself.
+struct RowBounds {
+    uint8_t *lowest;  // BlockCount(w) + 1 values; the last is the row's
+    uint8_t *highest; // the same
+};
+
+// One row of mask values, each written into every byte of its pixel, and the row's block
+// bounds. The channel is fixed per instance so the loop has no branches left in it; the
+// luminance of a pixel like the one before it is not worked out again (a stretched mask
+// repeats its pixels).
 template <int Channel, int BytesPerPixel>
-void MaskRow(const uint8_t *picture, uint8_t *mask, int w, int invert, int &lowest, int &highest) {
-    int lo = lowest, hi = highest;
-    for (int col = 0; col < w; ++col) {
-        const size_t at = static_cast<size_t>(col) * BytesPerPixel;
-        const int m = MaskValue(picture + at, Channel, invert);
-        for (int c = 0; c < BytesPerPixel; ++c)
-            mask[at + c] = static_cast<uint8_t>(m);
-        lo = std::min(lo, m);
-        hi = std::max(hi, m);
+void MaskRow(const uint8_t *picture, uint8_t *mask, int w, int invert, RowBounds bounds) {
+    int rowLo = 255, rowHi = 0;
+    uint32_t before = 0xFFFFFFFF;
+    int m = 0;
+    for (int block = 0, col = 0; col < w; ++block) {
+        int lo = 255, hi = 0;
+        for (const int end = std::min(w, col + kBlockPixels); col < end; ++col) {
+            const size_t at = static_cast<size_t>(col) * BytesPerPixel;
+            if (Channel == 0) {
+                const uint32_t colour = uint32_t(picture[at]) | uint32_t(picture[at + 1]) << 8 |
+                                        uint32_t(picture[at + 2]) << 16;
+                if (colour != before) {
+                    before = colour;
+                    m = MaskValue(picture + at, Channel, invert);
+                }
+            } else {
+                m = MaskValue(picture + at, Channel, invert);
+            }
+            for (int c = 0; c < BytesPerPixel; ++c)
+                mask[at + c] = static_cast<uint8_t>(m);
+            lo = std::min(lo, m);
+            hi = std::max(hi, m);
+        }
+        bounds.lowest[block] = static_cast<uint8_t>(lo);
+        bounds.highest[block] = static_cast<uint8_t>(hi);
+        rowLo = std::min(rowLo, lo);
+        rowHi = std::max(rowHi, hi);
     }
-    lowest = lo;
-    highest = hi;
+    bounds.lowest[BlockCount(w)] = static_cast<uint8_t>(rowLo);
+    bounds.highest[BlockCount(w)] = static_cast<uint8_t>(rowHi);
 }
 
 template <int BytesPerPixel>
-void MaskRowOf(int channel, const uint8_t *picture, uint8_t *mask, int w, int invert, int &lowest,
-               int &highest) {
+void MaskRowOf(int channel, const uint8_t *picture, uint8_t *mask, int w, int invert, RowBounds bounds) {
     switch (channel) {
     case 1:
-        return MaskRow<1, BytesPerPixel>(picture, mask, w, invert, lowest, highest);
+        return MaskRow<1, BytesPerPixel>(picture, mask, w, invert, bounds);
     case 2:
-        return MaskRow<2, BytesPerPixel>(picture, mask, w, invert, lowest, highest);
+        return MaskRow<2, BytesPerPixel>(picture, mask, w, invert, bounds);
     case 3:
-        return MaskRow<3, BytesPerPixel>(picture, mask, w, invert, lowest, highest);
+        return MaskRow<3, BytesPerPixel>(picture, mask, w, invert, bounds);
     default:
-        return MaskRow<0, BytesPerPixel>(picture, mask, w, invert, lowest, highest);
+        return MaskRow<0, BytesPerPixel>(picture, mask, w, invert, bounds);
     }
 }
 
@@ -296,6 +422,27 @@ inline void BlendTailAtAlpha(uint8_t *out, const uint8_t *fresh, const uint8_t *
             bytesPerPixel == 4 && i % 4 == 3 ? 0 : BlendByte(fresh[i], old[i], MaskAlpha(mask[i], c, steep));
 }
 
+// (b * 255) >> 8 is b less one, but 0 stays 0: a compare and an add, no multiplies.
+[[gnu::always_inline]] inline void AtEdgeBody(uint8_t *out, const uint8_t *from, size_t pixels,
+                                              int bytesPerPixel) {
+    const size_t bytes = pixels * static_cast<size_t>(bytesPerPixel);
+    const Bytes32 keep = KeepColour(bytesPerPixel), zero{};
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const Bytes32 b = Load(from + i);
+        Store(out + i, (b + reinterpret_cast<Bytes32>(b != zero)) & keep);
+    }
+    for (; i < bytes; ++i)
+        out[i] = bytesPerPixel == 4 && i % 4 == 3 ? 0 : BlendByte(0, from[i], 0);
+}
+
+[[gnu::target("avx2")]] void AtEdgeAvx2(uint8_t *out, const uint8_t *from, size_t pixels, int bytesPerPixel) {
+    AtEdgeBody(out, from, pixels, bytesPerPixel);
+}
+void AtEdgeBaseline(uint8_t *out, const uint8_t *from, size_t pixels, int bytesPerPixel) {
+    AtEdgeBody(out, from, pixels, bytesPerPixel);
+}
+
 [[gnu::target("avx2")]] void AtAlphaAvx2(uint8_t *out, const uint8_t *fresh, const uint8_t *old,
                                          size_t pixels, int bytesPerPixel, int a) {
     AtAlphaBody(out, fresh, old, pixels, bytesPerPixel, a);
@@ -326,10 +473,122 @@ void BlendRowAtAlpha(uint8_t *out, const uint8_t *fresh, const uint8_t *old, siz
     (HasAvx2() ? AtAlphaAvx2 : AtAlphaBaseline)(out, fresh, old, pixels, bytesPerPixel, a);
 }
 
+void BlendRowAtEdge(uint8_t *out, const uint8_t *from, size_t pixels, int bytesPerPixel) {
+    (HasAvx2() ? AtEdgeAvx2 : AtEdgeBaseline)(out, from, pixels, bytesPerPixel);
+}
+
 void BlendRowByMask(uint8_t *out, const uint8_t *fresh, const uint8_t *old, const uint8_t *mask,
                     size_t pixels, int bytesPerPixel, int t, int steep) {
     (HasAvx2() ? ByMaskAvx2 : ByMaskBaseline)(out, fresh, old, mask, pixels, bytesPerPixel, t, steep);
 }
+
+namespace {
+
+// How a block of the mask wipe is drawn in a frame.
+enum class BlockKind { Kept, Old, New, Mixed };
+
+// Rows polled for a break before they are drawn, as one band.
+constexpr int kBandRows = 16;
+
+// Where a frame is drawn: straight into the target's own pixels when the layer allows it
+// (the whole rectangle inside the DC's clip, the same depth), so a frame costs no copy;
+// otherwise into the work frame, shown by a blit.
+class FrameTarget {
+  public:
+    FrameTarget(HDC target, int x, int y, int w, int h, const Layout &layout, Frame *frame)
+        : target_(target), rect_{x, y, x + w, y + h}, layout_(layout), frame_(frame) {}
+
+    // Draws straight into the target when its pixels can be reached at the layout's depth.
+    // `old` (rows of the layout) then takes the rectangle as it is row by row as the first
+    // frame is drawn, while those rows are at hand. False when the target's pixels cannot be
+    // reached: then every frame goes through the work frame and old is left alone.
+    bool TakeOld(uint8_t *old) {
+        const int wanted = layout_.bitsPerPixel;
+        direct_ = WithPixels(FALSE, [&](uint8_t *, int, int bitsPerPixel) { return bitsPerPixel == wanted; });
+        oldToTake_ = direct_ ? old : nullptr;
+        return direct_;
+    }
+    bool Direct() const { return direct_; }
+    void UseFrame(Frame *frame) { frame_ = frame; }
+
+    // Calls draw(out, row) for rows [from, to): out is where that row's pixels go.
+    template <class Draw> void DrawRows(int from, int to, Draw &&draw) {
+        if (from >= to)
+            return;
+        if (!direct_) {
+            for (int row = from; row < to; ++row)
+                draw(frame_->bits + layout_.RowBytes() * row, row);
+            return;
+        }
+        RECT band{rect_.left, rect_.top + from, rect_.right, rect_.top + to};
+        const size_t rowBytes = static_cast<size_t>(rect_.right - rect_.left) * layout_.bytesPerPixel;
+        WithPixelsOf(band, FALSE, [&](uint8_t *top, int stride, int) {
+            for (int row = from; row < to; ++row) {
+                uint8_t *out = top + static_cast<size_t>(stride) * (row - from);
+                if (oldToTake_)
+                    std::memcpy(oldToTake_ + layout_.RowBytes() * row, out, rowBytes);
+                draw(out, row);
+            }
+            return true;
+        });
+    }
+    // The frame drawn so far on the screen. Every row of a frame shown has been drawn, so
+    // the old rectangle is complete.
+    void Show() {
+        oldToTake_ = nullptr;
+        if (direct_)
+            AccessDcPixels(target_, &rect_, TRUE, nullptr, nullptr);
+        else
+            frame_->Show(target_, rect_.left, rect_.top, rect_.right - rect_.left, rect_.bottom - rect_.top);
+    }
+    // The new picture itself, at once.
+    void ShowPicture(const uint8_t *fresh) {
+        oldToTake_ = nullptr;
+        if (!direct_) {
+            ShowNewPicture(target_, *frame_, fresh, rect_.left, rect_.top, rect_.right - rect_.left,
+                           rect_.bottom - rect_.top);
+            return;
+        }
+        const size_t rowBytes = static_cast<size_t>(rect_.right - rect_.left) * layout_.bytesPerPixel;
+        DrawRows(0, rect_.bottom - rect_.top,
+                 [&](uint8_t *out, int row) { std::memcpy(out, fresh + layout_.RowBytes() * row, rowBytes); });
+        Show();
+    }
+
+  private:
+    template <class F> bool WithPixels(BOOL shown, F &&f) { return WithPixelsOf(rect_, shown, f); }
+    template <class F> bool WithPixelsOf(const RECT &area, BOOL shown, F &&f) {
+        struct Call {
+            std::remove_reference_t<F> *f;
+            bool done;
+        } call{&f, false};
+        const DcPixelsProc proc = [](BYTE *top, int stride, int bitsPerPixel, void *context) {
+            auto *c = static_cast<Call *>(context);
+            c->done = (*c->f)(top, stride, bitsPerPixel);
+        };
+        return AccessDcPixels(target_, &area, shown, proc, &call) && call.done;
+    }
+
+    HDC target_;
+    RECT rect_;
+    Layout layout_;
+    Frame *frame_;
+    bool direct_ = false;
+    uint8_t *oldToTake_ = nullptr;
+};
+
+// Polls rows [from, to) for a break; returns the end of the rows polled without one and
+// sets broken when one came.
+int PollRows(int from, int to, bool &broken) {
+    for (int row = from; row < to; ++row)
+        if (TransitionPoll()) {
+            broken = true;
+            return row;
+        }
+    return to;
+}
+
+} // namespace
 
 int RunCrossFade(HDC target, const EffectDescriptor *effect, const uint8_t *fresh, int x, int y, int w, int h,
                  int bytesPerPixel) {
@@ -337,39 +596,40 @@ int RunCrossFade(HDC target, const EffectDescriptor *effect, const uint8_t *fres
         return 0;
     const Layout layout = LayoutFor(bytesPerPixel, w);
     Frame output;
-    if (!output.Make(target, layout, h))
-        return 0;
-    uint8_t *old = KeepRows(KeptRows::Old, output.size);
+    uint8_t *old = KeepRows(KeptRows::Old, layout.RowBytes() * h);
     if (!old)
         return 0;
-    const int inc = Increment(effect);
-    if (inc >= 1) {
+    FrameTarget frame(target, x, y, w, h, layout, &output);
+    if (!frame.TakeOld(old)) {
+        if (!output.Make(target, layout, h))
+            return 0;
         // The old rectangle passes through the output frame once, before the first step.
         BitBlt(output.dc, 0, 0, w, h, target, x, y, SRCCOPY);
         output.Pull();
         std::memcpy(old, output.bits, output.size);
+    }
+    const int inc = Increment(effect);
+    if (inc >= 1) {
         BeginTransitionFrames();
         bool broken = false;
         for (int t = 0; t <= inc + 255 && !broken; t += inc) {
             const int a = std::min(t + inc - 1, 255);
-            for (int row = 0; row < h; ++row) {
-                if (TransitionPoll()) {
-                    broken = true;
-                    break;
-                }
-                const size_t base = layout.RowBytes() * row;
-                BlendRowAtAlpha(output.bits + base, fresh + base, old + base, static_cast<size_t>(w),
-                                layout.bytesPerPixel, a);
+            for (int from = 0; from < h && !broken; from += kBandRows) {
+                const int to = PollRows(from, std::min(h, from + kBandRows), broken);
+                frame.DrawRows(from, to, [&](uint8_t *out, int row) {
+                    const size_t base = layout.RowBytes() * row;
+                    BlendRowAtAlpha(out, fresh + base, old + base, static_cast<size_t>(w), layout.bytesPerPixel, a);
+                });
             }
             if (broken)
                 break;
-            output.Show(target, x, y, w, h);
+            frame.Show();
             FrameWait(effect->delay);
         }
     }
     // The blend at 255 is one level short of the new picture: the effect ends on the
     // picture itself, after a break too.
-    ShowNewPicture(target, output, fresh, x, y, w, h);
+    frame.ShowPicture(fresh);
     return 1;
 }
 
@@ -393,94 +653,199 @@ int RunMaskWipe(HDC target, const EffectDescriptor *effect, const uint8_t *fresh
     }
     const int softness = effect->startValue, channel = effect->param, invert = effect->endValue;
 
-    ImageRecord picture;
-    std::memset(&picture, 0, sizeof picture);
-    if (!LoadEffectMaskPicture(effect->code, &picture)) {
-        FreeImageRecord(&picture);
-        return 0;
-    }
+    // The mask rows and their block bounds are kept with what they were made from: the next
+    // run from the same unchanged file at the same size takes them as they are.
+    const int blocks = BlockCount(w);
+    const size_t rowBytes = layout.RowBytes(), boundsBytes = static_cast<size_t>(blocks + 1) * 2;
+    uint8_t *mask = KeepRows(KeptRows::Mask, rowBytes * h);
+    uint8_t *bounds = KeepRows(KeptRows::Bounds, boundsBytes * h);
+    auto rowBounds = [&](int row) {
+        uint8_t *at = bounds + boundsBytes * row;
+        return RowBounds{at, at + blocks + 1};
+    };
+    MaskSource &kept = KeptMaskSource();
+    const MaskSource source = MaskSourceOf(effect->code, layout, h, channel, invert);
+    Frame *blend = nullptr;
     // A buffer or surface that could not be made: its message, and nothing drawn.
-    auto fail = [&picture](const char *text, const char *caption) {
+    auto fail = [](const char *text, const char *caption) {
         MessageOk(text, caption);
-        FreeImageRecord(&picture);
         return 0;
     };
-    // One frame for the whole run: the mask is painted into it, then the old rectangle
-    // copied through it, then each step's blend drawn into it.
-    Frame blend;
-    const bool blendMade = blend.Make(target, layout, h);
-    uint8_t *mask = KeepRows(KeptRows::Mask, blend.size);
-    if (!mask)
-        return fail("Alloc hMaskBuf Failed!", "DoMaskEffectCore()");
-    if (!blendMade)
-        return blend.blockFailed ? fail("Alloc hMaskedBuf Failed!", "DoMaskEffectCore()")
-                                 : fail("Out of memory.", "CreateCompatibleDC012");
-
-    // The mask picture stretched to the rectangle, read back in the display's layout.
-    const RECT whole{0, 0, picture.bitmap.width, picture.bitmap.height};
-    const RECT into{0, 0, w, h};
-    L_PaintDC(blend.dc, &picture.bitmap, &whole, nullptr, &into, nullptr, SRCCOPY);
-    FreeImageRecord(&picture);
-    blend.Pull();
-    // Every byte of a pixel in the mask rows holds the pixel's mask value.
-    int lowest = 255, highest = 0;
-    for (int row = 0; row < h; ++row) {
-        const size_t base = layout.RowBytes() * row;
-        if (layout.bytesPerPixel == 4)
-            MaskRowOf<4>(channel, blend.bits + base, mask + base, w, invert, lowest, highest);
-        else
-            MaskRowOf<3>(channel, blend.bits + base, mask + base, w, invert, lowest, highest);
+    // The frame the mask is painted into; where the target's pixels cannot be written in
+    // place, the old rectangle is copied through it and each step's blend drawn into it.
+    auto makeFrame = [&]() -> int {
+        bool made = false;
+        blend = &KeptFrame(target, layout, h, made);
+        if (made)
+            return 1;
+        return blend->blockFailed ? fail("Alloc hMaskedBuf Failed!", "DoMaskEffectCore()")
+                                  : fail("Out of memory.", "CreateCompatibleDC012");
+    };
+    int lowest = kept.lowest, highest = kept.highest;
+    if (!(mask && bounds && source.known && source == kept)) {
+        kept = MaskSource{};
+        ImageRecord picture;
+        std::memset(&picture, 0, sizeof picture);
+        if (!LoadEffectMaskPicture(effect->code, &picture)) {
+            FreeImageRecord(&picture);
+            return 0;
+        }
+        if (!mask || !bounds) {
+            FreeImageRecord(&picture);
+            return fail("Alloc hMaskBuf Failed!", "DoMaskEffectCore()");
+        }
+        if (!makeFrame()) {
+            FreeImageRecord(&picture);
+            return 0;
+        }
+        // The mask picture stretched to the rectangle, read back in the display's layout.
+        const RECT whole{0, 0, picture.bitmap.width, picture.bitmap.height};
+        const RECT into{0, 0, w, h};
+        L_PaintDC(blend->dc, &picture.bitmap, &whole, nullptr, &into, nullptr, SRCCOPY);
+        FreeImageRecord(&picture);
+        blend->Pull();
+        // Every byte of a pixel in the mask rows holds the pixel's mask value.
+        lowest = 255;
+        highest = 0;
+        for (int row = 0; row < h; ++row) {
+            const size_t base = rowBytes * row;
+            const RowBounds b = rowBounds(row);
+            // A mask stretched taller repeats its rows: a row like the one above takes its values.
+            if (row > 0 && std::memcmp(blend->bits + base, blend->bits + base - rowBytes, rowBytes) == 0) {
+                std::memcpy(mask + base, mask + base - rowBytes, rowBytes);
+                std::memcpy(b.lowest, b.lowest - boundsBytes, boundsBytes);
+                continue;
+            }
+            if (layout.bytesPerPixel == 4)
+                MaskRowOf<4>(channel, blend->bits + base, mask + base, w, invert, b);
+            else
+                MaskRowOf<3>(channel, blend->bits + base, mask + base, w, invert, b);
+            lowest = std::min<int>(lowest, b.lowest[blocks]);
+            highest = std::max<int>(highest, b.highest[blocks]);
+        }
+        if (source.known) {
+            kept = source;
+            kept.lowest = lowest;
+            kept.highest = highest;
+        }
     }
     const int steep = std::clamp(33 - softness, 1, 32);
 
     // With no memory for a copy of the old rectangle, each step reads it back from a bitmap
     // of its own and blends in place.
-    uint8_t *old = KeepRows(KeptRows::Old, blend.size);
+    uint8_t *old = KeepRows(KeptRows::Old, rowBytes * h);
     const uint8_t *before = old;
+    FrameTarget frame(target, x, y, w, h, layout, blend);
     MemoryDc oldSurface;
-    if (old) {
-        BitBlt(blend.dc, 0, 0, w, h, target, x, y, SRCCOPY);
-        blend.Pull();
-        std::memcpy(old, blend.bits, blend.size);
-    } else {
-        oldSurface.Attach(
-            target, CreateBitmap(layout.rowPixels, h, 1, static_cast<UINT>(layout.bitsPerPixel), nullptr));
-        if (!oldSurface.Ready())
-            return fail("Out of memory.", "CreateCompatibleDC013");
-        BitBlt(oldSurface.dc, 0, 0, w, h, target, x, y, SRCCOPY);
+    if (!old || !frame.TakeOld(old)) {
+        if (!blend && !makeFrame())
+            return 0;
+        frame.UseFrame(blend);
+        if (old) {
+            BitBlt(blend->dc, 0, 0, w, h, target, x, y, SRCCOPY);
+            blend->Pull();
+            std::memcpy(old, blend->bits, blend->size);
+        } else {
+            oldSurface.Attach(target, CreateBitmap(layout.rowPixels, h, 1,
+                                                   static_cast<UINT>(layout.bitsPerPixel), nullptr));
+            if (!oldSurface.Ready())
+                return fail("Out of memory.", "CreateCompatibleDC013");
+            BitBlt(oldSurface.dc, 0, 0, w, h, target, x, y, SRCCOPY);
+        }
     }
 
+    // A block keeps its pixels from the last frame drawn when its alpha is 0 now (so it was
+    // then too: the alpha only rises) or was 255 then. Without the old copy every frame
+    // starts from the old rectangle and is drawn whole.
+    bool drawnBefore = false;
+    int lastT = 0;
+    // In mask values: a block is all at alpha 0 while its highest value is at most
+    // 255 - 2t, and all at 255 once its lowest is at least 255 - 2t + ceil(255 / steep).
+    const int fullOffset = (255 + steep - 1) / steep;
+    struct Limits {
+        int zeroMax, fullMin;         // this frame
+        int keptZeroMax, keptFullMin; // blocks left as the last frame drawn has them
+    };
+    auto limitsAt = [&](int t) {
+        Limits l{255 - 2 * t, 255 - 2 * t + fullOffset, INT_MIN, INT_MAX};
+        if (drawnBefore) {
+            l.keptZeroMax = l.zeroMax;
+            l.keptFullMin = 255 - 2 * lastT + fullOffset;
+        }
+        return l;
+    };
+    auto kindOf = [](const Limits &l, int lo, int hi) {
+        if (hi <= l.keptZeroMax || lo >= l.keptFullMin)
+            return BlockKind::Kept;
+        if (hi <= l.zeroMax)
+            return BlockKind::Old;
+        if (lo >= l.fullMin)
+            return BlockKind::New;
+        return BlockKind::Mixed;
+    };
+    std::vector<BlockKind> kinds(static_cast<size_t>(blocks));
     BeginTransitionFrames();
     bool broken = false;
     for (int t = 0; t < inc + 255 && !broken; t += inc) {
         if (!before)
-            GetBitmapBits(oldSurface.bitmap, static_cast<LONG>(blend.size), blend.bits);
+            GetBitmapBits(oldSurface.bitmap, static_cast<LONG>(blend->size), blend->bits);
         // The alpha rises with the mask value: the frame is the last once the lowest value is
         // past 255, and shows something once the highest reaches 0.
         const bool done = (lowest - 255 + 2 * t) * steep > 255;
         const bool visible = (highest - 255 + 2 * t) * steep >= 0;
-        for (int row = 0; row < h; ++row) {
-            if (TransitionPoll()) {
-                broken = true;
-                break;
-            }
+        for (int from = 0; from < h && !broken; from += kBandRows) {
+            const int to = PollRows(from, std::min(h, from + kBandRows), broken);
             // A frame with nothing to show is never seen: the next step or the new picture
             // overwrites it whole, so only the rows' polls are kept.
             if (!visible && before)
                 continue;
-            const size_t base = layout.RowBytes() * row;
-            BlendRowByMask(blend.bits + base, fresh + base, before ? before + base : blend.bits + base,
-                           mask + base, static_cast<size_t>(w), layout.bytesPerPixel, t, steep);
+            const Limits limits = limitsAt(t);
+            frame.DrawRows(from, to, [&](uint8_t *out, int row) {
+                const RowBounds b = rowBounds(row);
+                if (kindOf(limits, b.lowest[blocks], b.highest[blocks]) == BlockKind::Kept)
+                    return;
+                const size_t base = layout.RowBytes() * row;
+                const uint8_t *oldRow = before ? before + base : blend->bits + base;
+                for (int block = 0; block < blocks; ++block)
+                    kinds[block] = kindOf(limits, b.lowest[block], b.highest[block]);
+                // Runs of blocks alike: kept, all at alpha 0, all at 255, or mixed.
+                for (int first = 0; first < blocks;) {
+                    const BlockKind kind = kinds[first];
+                    int end = first + 1;
+                    while (end < blocks && kinds[end] == kind)
+                        ++end;
+                    const size_t skip = static_cast<size_t>(first) * kBlockPixels * layout.bytesPerPixel;
+                    const size_t pixels = static_cast<size_t>(std::min(w, end * kBlockPixels) - first * kBlockPixels);
+                    switch (kind) {
+                    case BlockKind::Kept:
+                        break;
+                    case BlockKind::Old:
+                        BlendRowAtEdge(out + skip, oldRow + skip, pixels, layout.bytesPerPixel);
+                        break;
+                    case BlockKind::New:
+                        BlendRowAtEdge(out + skip, fresh + base + skip, pixels, layout.bytesPerPixel);
+                        break;
+                    case BlockKind::Mixed:
+                        BlendRowByMask(out + skip, fresh + base + skip, oldRow + skip, mask + base + skip, pixels,
+                                       layout.bytesPerPixel, t, steep);
+                        break;
+                    }
+                    first = end;
+                }
+            });
         }
         if (broken)
             break;
-        if (visible)
-            blend.Show(target, x, y, w, h);
+        if (visible) {
+            frame.Show();
+            drawnBefore = before != nullptr;
+            lastT = t;
+        }
         if (done)
             break;
         FrameWait(effect->delay);
     }
-    ShowNewPicture(target, blend, fresh, x, y, w, h);
+    frame.ShowPicture(fresh);
     return 1;
 }
 

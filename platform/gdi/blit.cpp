@@ -543,6 +543,30 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     return Transfer(dst, x, y, w, h, src, sx, sy, sw, sh, rop) ? TRUE : FALSE;
 }
 
+BOOL AccessDcPixels(HDC dc, const RECT *rect, BOOL shown, DcPixelsProc proc, void *context) {
+    PlatLock lock(PlatMutex());
+    DcTarget dt;
+    if (!rect || rect->right <= rect->left || rect->bottom <= rect->top || !ResolveDcTarget(dc, dt))
+        return FALSE;
+    for (int64_t v : {rect->left, rect->top, rect->right, rect->bottom})
+        if (!CoordOk(v))
+            return FALSE;
+    const RECT area{rect->left + dt.ox, rect->top + dt.oy, rect->right + dt.ox, rect->bottom + dt.oy};
+    RegionData kept = dt.clip, whole;
+    RgnIntersectRect(kept, area);
+    RgnSetRect(whole, area);
+    if (!RgnEqual(kept, whole))
+        return FALSE;
+    if (proc) {
+        Surface &s = *dt.surf;
+        const int bytesPerPixel = s.bpp == 32 ? 4 : 3;
+        proc(s.Row(area.top) + static_cast<size_t>(area.left) * bytesPerPixel, s.stride, s.bpp, context);
+    }
+    if (shown)
+        NoteTargetDrawn(dt, area);
+    return TRUE;
+}
+
 BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
     if (UsesSrc(Rop3(rop)))
         return FALSE;

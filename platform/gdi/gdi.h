@@ -123,6 +123,17 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop);
 
+// The pixels of a rectangle of a DC handed to `proc` in place, under the layer's lock, for
+// effects that work out every pixel of a frame themselves and would otherwise draw it into
+// a bitmap only to copy it: proc gets the rectangle's top-left pixel, the row stride in
+// bytes and the surface's depth (24 or 32; the layout of the device pixels above). proc
+// must not call the layer. FALSE, and no call, unless the DC's clip keeps the whole
+// rectangle. With `shown` TRUE the rectangle then counts as drawn (a window's screen is
+// brought up to date as after a BitBlt); proc may be null to only do that, so a frame
+// written in several parts is presented whole.
+typedef void (*DcPixelsProc)(BYTE *topLeft, int stride, int bitsPerPixel, void *context);
+BOOL AccessDcPixels(HDC dc, const RECT *rect, BOOL shown, DcPixelsProc proc, void *context);
+
 // ---------------------------------------------------------------------------------
 // Pens, brushes and drawing
 

@@ -93,6 +93,23 @@ TEST_P(RowBlend, ByMaskEqualsTheScalarFormula) {
             }
 }
 
+TEST_P(RowBlend, AtEdgeEqualsTheBlendAtAlpha0And255) {
+    const int bpp = GetParam();
+    for (size_t pixels : kPixelCounts) {
+        Rows r = RandomRows(pixels, bpp, static_cast<unsigned>(pixels * 31));
+        r.fresh[0] = 0; // 0 stays 0, unlike every other byte
+        r.old[0] = 0;
+        std::vector<uint8_t> edge(r.fresh.size(), 0xEE), blended(r.fresh.size(), 0xEE);
+        BlendRowAtEdge(edge.data(), r.fresh.data(), pixels, bpp);
+        BlendRowAtAlpha(blended.data(), r.fresh.data(), r.old.data(), pixels, bpp, 255);
+        EXPECT_EQ(edge, blended) << pixels << " pixels of the new picture";
+        BlendRowAtAlpha(blended.data(), r.fresh.data(), r.old.data(), pixels, bpp, 0);
+        std::vector<uint8_t> inPlace = r.old;
+        BlendRowAtEdge(inPlace.data(), inPlace.data(), pixels, bpp);
+        EXPECT_EQ(inPlace, blended) << pixels << " pixels of the old picture, in place";
+    }
+}
+
 TEST(RowBlendBounds, LeavesBytesPastTheRowAlone) {
     // 24-bit rows are padded to an even pixel count; the padding pixel is not the blend's.
     const size_t pixels = 11, bytes = pixels * 3;
@@ -100,6 +117,7 @@ TEST(RowBlendBounds, LeavesBytesPastTheRowAlone) {
     std::vector<uint8_t> out(bytes + 3, 0xEE);
     BlendRowByMask(out.data(), r.fresh.data(), r.old.data(), r.mask.data(), pixels, 3, 100, 4);
     BlendRowAtAlpha(out.data(), r.fresh.data(), r.old.data(), pixels, 3, 100);
+    BlendRowAtEdge(out.data(), r.fresh.data(), pixels, 3);
     EXPECT_EQ(out[bytes], 0xEE);
     EXPECT_EQ(out[bytes + 1], 0xEE);
     EXPECT_EQ(out[bytes + 2], 0xEE);

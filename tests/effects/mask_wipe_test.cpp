@@ -118,54 +118,119 @@ INSTANTIATE_TEST_SUITE_P(Masks, MaskWipeFrames,
                                     std::to_string(std::get<1>(info.param));
                          });
 
-// A mask whose value changes from pixel to pixel (blue 128..255), written at the size of
-// the rectangle: each frame shows every pixel at its own alpha. Widths 29 and 31 give 24-bit
-// rows of 90 and 96 bytes, so both the direct and the copied work rows are used.
-uint32_t RampMask(int x, int y) {
+// Masks whose value changes from pixel to pixel (blue 128..255), written at the size of
+// the rectangle: each frame shows every pixel at its own alpha. The jagged one changes
+// within every block of pixels the wipe compares at a time; along the smooth one whole
+// blocks stay at alpha 0 or 255 from one frame to the next and are left as they are.
+// Widths 29 and 31 give 24-bit rows of 90 and 96 bytes; 100 spans several blocks.
+uint32_t JaggedMask(int x, int y) {
     return static_cast<uint32_t>(128 + (x * 37 + y * 11) % 128);
 }
-
-class MaskWipeRamp : public MaskWipeTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
-
-TEST_P(MaskWipeRamp, EachPixelFollowsItsOwnMaskValue) {
-    const auto [depth, width] = GetParam();
-    Start(depth);
-    MaskColour = 0;
-    ASSERT_TRUE(WritePicture(MaskPath(11, "JPG"), width, kRh, RampMask, FILE_BMP));
-    log.keepFrames = true;
-    EffectDescriptor e{};
-    e.code = 11;
-    e.step = 67;      // the threshold rises by 1 a frame
-    e.param = 1;      // blue
-    e.startValue = 1; // alpha steepness 32
-    std::vector<uint8_t> fresh = Layout(width, kRh, Fresh);
-    if (depth == 32)
-        DoMaskEffectCore(windowDc, &e, fresh.data(), kRx, kRy, width, kRh);
-    else
-        DoMaskEffectCore24(windowDc, &e, fresh.data(), kRx, kRy, width, kRh);
-    // The lowest value, 128, passes 255 at threshold 68: that frame ends the wipe unwaited.
-    ASSERT_EQ(log.delays, 68);
-    for (int t : {0, 1, 30, 63, 67}) {
-        std::vector<uint32_t> page = Picture(OldPixel);
-        for (int y = 0; y < kRh; ++y)
-            for (int x = 0; x < width; ++x) {
-                const int a = std::clamp((static_cast<int>(RampMask(x, y)) - 255 + 2 * t) * 32, 0, 255);
-                uint32_t &p = page[size_t(y + kRy) * w + x + kRx];
-                p = Blend(Fresh(x, y), p, a);
-            }
-        EXPECT_TRUE(log.frames.at(t) == page) << "frame " << t;
-    }
-    std::vector<uint32_t> last = Picture(OldPixel);
-    for (int y = 0; y < kRh; ++y)
-        for (int x = 0; x < width; ++x)
-            last[size_t(y + kRy) * w + x + kRx] = Fresh(x, y);
-    EXPECT_TRUE(WindowPixels() == last) << "the wipe ends on the new picture";
+uint32_t SmoothMask(int x, int y) {
+    return static_cast<uint32_t>(128 + x + y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, MaskWipeRamp,
-                         ::testing::Combine(::testing::Values(32, 24), ::testing::Values(29, 31)),
+struct RampCase {
+    const char *name;
+    uint32_t (*mask)(int, int);
+    int width;
+    bool clipped; // the DC's clip keeps only the rectangle's left half
+};
+
+const RampCase kRampCases[] = {
+    {"jagged 29", JaggedMask, 29, false}, {"jagged 31", JaggedMask, 31, false},
+    {"smooth 100", SmoothMask, 100, false}, {"smooth 100 clipped", SmoothMask, 100, true},
+    {"jagged 31 clipped", JaggedMask, 31, true},
+};
+
+class MaskWipeRamp : public MaskWipeTest, public ::testing::WithParamInterface<std::tuple<RampCase, int>> {
+  protected:
+    // Plays mask 11 over the rectangle; the page with the rectangle at threshold t (-1: the
+    // new picture) is what frame t shows.
+    void Play(const RampCase &c, int depth) {
+        EffectDescriptor e{};
+        e.code = 11;
+        e.step = 67;      // the threshold rises by 1 a frame
+        e.param = 1;      // blue
+        e.startValue = 1; // alpha steepness 32
+        std::vector<uint8_t> fresh = Layout(c.width, kRh, Fresh);
+        log = FrameLog{};
+        log.keepFrames = true;
+        ShowOldPage();
+        if (depth == 32)
+            DoMaskEffectCore(windowDc, &e, fresh.data(), kRx, kRy, c.width, kRh);
+        else
+            DoMaskEffectCore24(windowDc, &e, fresh.data(), kRx, kRy, c.width, kRh);
+    }
+    std::vector<uint32_t> At(const RampCase &c, uint32_t (*mask)(int, int), int t) {
+        std::vector<uint32_t> page = Picture(OldPixel);
+        int highest = 0;
+        for (int y = 0; y < kRh; ++y)
+            for (int x = 0; x < c.width; ++x)
+                highest = std::max(highest, static_cast<int>(mask(x, y)));
+        // A frame in which no pixel shows anything of the new picture is not drawn.
+        if (t >= 0 && (highest - 255 + 2 * t) * 32 < 0)
+            return page;
+        const int kept = c.clipped ? c.width / 2 : c.width;
+        for (int y = 0; y < kRh; ++y)
+            for (int x = 0; x < kept; ++x) {
+                const int a = std::clamp((static_cast<int>(mask(x, y)) - 255 + 2 * t) * 32, 0, 255);
+                uint32_t &p = page[size_t(y + kRy) * w + x + kRx];
+                p = t < 0 ? Fresh(x, y) : Blend(Fresh(x, y), p, a);
+            }
+        return page;
+    }
+    void ExpectFrames(const RampCase &c, uint32_t (*mask)(int, int)) {
+        // The lowest value, 128, passes 255 at threshold 68: that frame ends the wipe unwaited.
+        ASSERT_EQ(log.delays, 68);
+        for (int t = 0; t < 68; ++t)
+            ASSERT_TRUE(log.frames.at(t) == At(c, mask, t)) << "frame " << t;
+        EXPECT_TRUE(WindowPixels() == At(c, mask, -1)) << "the wipe ends on the new picture";
+    }
+};
+
+TEST_P(MaskWipeRamp, EachPixelFollowsItsOwnMaskValue) {
+    const RampCase &c = std::get<0>(GetParam());
+    const int depth = std::get<1>(GetParam());
+    OpenAt(c.width + 2 * kRx, 6, depth);
+    ASSERT_TRUE(WritePicture(MaskPath(11, "JPG"), c.width, kRh, c.mask, FILE_BMP));
+    if (c.clipped)
+        IntersectClipRect(windowDc, 0, 0, kRx + c.width / 2, h);
+    Play(c, depth);
+    ExpectFrames(c, c.mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, MaskWipeRamp,
+                         ::testing::Combine(::testing::ValuesIn(kRampCases), ::testing::Values(32, 24)),
                          [](const auto &info) {
-                             return "Depth" + std::to_string(std::get<0>(info.param)) + "Width" +
+                             return CaseName(std::get<0>(info.param).name) + "At" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// The mask made for one run serves the next from the same file; a file rewritten with
+// other values of the same length is read again.
+class MaskWipeKept : public MaskWipeRamp {};
+
+TEST_P(MaskWipeKept, AChangedMaskFileIsReadAgain) {
+    const RampCase c = std::get<0>(GetParam());
+    const int depth = std::get<1>(GetParam());
+    OpenAt(c.width + 2 * kRx, 6, depth);
+    ASSERT_TRUE(WritePicture(MaskPath(11, "JPG"), c.width, kRh, c.mask, FILE_BMP));
+    Play(c, depth);
+    Play(c, depth);
+    ExpectFrames(c, c.mask);
+    uint32_t (*other)(int, int) = c.mask == SmoothMask ? JaggedMask : SmoothMask;
+    ASSERT_TRUE(WritePicture(MaskPath(11, "JPG"), c.width, kRh, other, FILE_BMP));
+    Play(c, depth);
+    ExpectFrames(c, other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, MaskWipeKept,
+                         ::testing::Combine(::testing::Values(RampCase{"smooth 100", SmoothMask, 100, false},
+                                                              RampCase{"jagged 31", JaggedMask, 31, false}),
+                                            ::testing::Values(32, 24)),
+                         [](const auto &info) {
+                             return CaseName(std::get<0>(info.param).name) + "At" +
                                     std::to_string(std::get<1>(info.param));
                          });
 

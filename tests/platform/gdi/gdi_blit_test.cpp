@@ -502,4 +502,68 @@ TEST(Dib, TopDownDibSectionSharesItsPixels) {
     EXPECT_EQ(CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0), 0u);
 }
 
+
+// ---- Pixels in place ------------------------------------------------------------------------
+
+struct InPlaceCase {
+    const char *name;
+    RECT rect;
+    RECT clip; // empty: no clip
+    bool granted;
+};
+
+const InPlaceCase kInPlace[] = {
+    {"whole bitmap", {0, 0, 6, 4}, {}, true},
+    {"inside", {1, 1, 5, 3}, {}, true},
+    {"inside the clip", {2, 1, 4, 3}, {1, 0, 5, 4}, true},
+    {"reaching past the clip", {0, 1, 4, 3}, {1, 0, 5, 4}, false},
+    {"reaching past the bitmap", {3, 1, 7, 3}, {}, false},
+    {"empty", {2, 2, 2, 3}, {}, false},
+};
+
+class InPlace : public ::testing::TestWithParam<std::tuple<InPlaceCase, int>> {};
+
+// proc gets the rectangle's top-left pixel, the bitmap's stride and depth; what it writes is
+// the bitmap's. A rectangle the clip does not keep whole is refused without a call.
+TEST_P(InPlace, HandsOutTheRectangleOnlyWhenTheClipKeepsItWhole) {
+    const auto &[c, bpp] = GetParam();
+    MemDc m(6, 4, bpp);
+    m.Fill(0x101010);
+    if (c.clip.right > c.clip.left)
+        IntersectClipRect(m.dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    struct Seen {
+        int calls = 0, stride = 0, bits = 0, width = 0, height = 0;
+    } seen;
+    seen.width = c.rect.right - c.rect.left;
+    seen.height = c.rect.bottom - c.rect.top;
+    const DcPixelsProc paint = [](BYTE *top, int stride, int bits, void *context) {
+        auto *s = static_cast<Seen *>(context);
+        ++s->calls;
+        s->stride = stride;
+        s->bits = bits;
+        for (int y = 0; y < s->height; ++y)
+            for (int x = 0; x < s->width; ++x)
+                for (int b = 0; b < 3; ++b)
+                    top[y * stride + x * (bits / 8) + b] = 0xAB;
+    };
+    EXPECT_EQ(AccessDcPixels(m.dc, &c.rect, FALSE, paint, &seen), c.granted ? TRUE : FALSE);
+    EXPECT_EQ(seen.calls, c.granted ? 1 : 0);
+    if (c.granted) {
+        EXPECT_EQ(seen.stride, m.Stride());
+        EXPECT_EQ(seen.bits, bpp);
+    }
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool inside = c.granted && x >= c.rect.left && x < c.rect.right && y >= c.rect.top &&
+                                y < c.rect.bottom;
+            EXPECT_EQ(m.Px(x, y) & 0xFFFFFF, inside ? 0xABABABu : 0x101010u) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InPlace, ::testing::Combine(::testing::ValuesIn(kInPlace), ::testing::Values(32, 24)),
+                         [](const auto &info) {
+                             return CaseName(std::get<0>(info.param).name) + "At" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
 } // namespace

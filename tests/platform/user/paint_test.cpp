@@ -281,6 +281,29 @@ TEST_F(Paint, WindowDcsDrawFrameAndClientSeparately) {
     EXPECT_EQ(ClientPixel(h, 20, 20), kGreen);
 }
 
+// Pixels written in place through a client DC start inside the frame, and reach the screen
+// once shown.
+TEST_F(Paint, ClientPixelsInPlaceStartInsideTheFrame) {
+    std::string cls = Class();
+    HWND h = Top(cls, WS_POPUP | WS_BORDER | WS_VISIBLE, 10, 10, 50, 40);
+    Pump();
+    Fill(h, kGreen);
+    HDC dc = GetDC(h);
+    const RECT corner{0, 0, 1, 1};
+    const DcPixelsProc red = [](BYTE *top, int, int, void *) {
+        top[0] = 0;
+        top[1] = 0;
+        top[2] = 0xFF;
+    };
+    ASSERT_TRUE(AccessDcPixels(dc, &corner, TRUE, red, nullptr));
+    EXPECT_EQ(TestScreenPixel(11, 11), Px(kRed));
+    EXPECT_EQ(TestScreenPixel(10, 10), 0x000000u);
+    // The frame lies outside a client DC.
+    const RECT over{-1, -1, 1, 1};
+    EXPECT_FALSE(AccessDcPixels(dc, &over, TRUE, red, nullptr));
+    ReleaseDC(h, dc);
+}
+
 TEST_F(Paint, CaptionAndMenuStripAreDrawnInTheFrame) {
     std::string cls = Class(0, "MainMenu");
     HWND h = Top(cls, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100, 0, "Title");
