@@ -27,11 +27,3 @@ void CreateAutoRunPackageCommand() {
 void CreateScreenSaverPackageCommand() {
     ShowCommandNotAvailable(0, "Create Screen Saver");
 }
-
-// ---- Page clipboard commands ---------------------------------------------------------------
-void CopyPagesCommand() {
-    ShowCommandNotAvailable(0, "Copy Pages");
-}
-void CutPagesCommand() {
-    ShowCommandNotAvailable(0, "Cut Pages");
-}

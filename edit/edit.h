@@ -139,5 +139,18 @@ extern HCURSOR CopyCursor;
 void ResetDocument();
 // Forgets the group navigator's object and group positions.
 void ResetGroupNavigation();
+
+// ---- What the page commands call -----------------------------------------------------------
+// Ends the canvas's drags, rubber band and pending placements.
+void ResetCanvasModes();
+// The guide lines of a newly entered page have not been drawn yet.
+void ForgetGuideLinePositions();
+// The grid panel's animation button: page changes play the objects' out-effects on the canvas.
+extern int CanvasAnimationSwitch;
+// A new memory DC like reference (the screen's when 0) holding a page-size bitmap with the
+// page's background and its visible objects, in-effects not played; *previous is the bitmap
+// the DC held before. The caller selects it back and deletes the page bitmap and the DC. 0
+// when the bitmap cannot be made.
+HDC RenderPageToMemoryDC(HDC reference, int *width, int *height, HBITMAP *previous, PageRecord *page);
 // Set while a document is read; the canvas ignores input meanwhile.
 extern int DocumentLoading;

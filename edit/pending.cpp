@@ -361,3 +361,13 @@ void ResetDocument() {
     SetMainWindowTitle(DocumentPath);
 }
 void ResetGroupNavigation() {}
+
+// ---- What the page commands call -----------------------------------------------------------
+// The canvas keeps no drags, placements or guide lines of its own yet.
+void ResetCanvasModes() {
+    EndPlacementModes();
+}
+void ForgetGuideLinePositions() {}
+// The grid panel that owns the switch (on at its start) is not built, and the canvas shows no
+// page to play the out-effects over: off.
+int CanvasAnimationSwitch = 0;

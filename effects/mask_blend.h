@@ -18,3 +18,7 @@ void BlendRowByMask(uint8_t *out, const uint8_t *fresh, const uint8_t *old, cons
 // The blend at alpha 0 or 255 of one picture: each colour byte b becomes (b * 255) >> 8,
 // which is b - 1 for every b but 0. out may be from.
 void BlendRowAtEdge(uint8_t *out, const uint8_t *from, size_t pixels, int bytesPerPixel);
+
+// The row blends use an AVX2 copy where the CPU has it; false makes them use the baseline
+// x86-64 copy everywhere (tests run both), true goes back.
+void AllowAvx2RowBlend(bool allow);

@@ -3,6 +3,7 @@
 // layout of the display (32 bits: 0x00RRGGBB; 24 bits: B, G, R with rows of an even
 // number of pixels). One body serves both depths; only the layout differs.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -293,8 +294,8 @@ void MaskRow(const uint8_t *picture, uint8_t *mask, int w, int invert, RowBounds
         for (const int end = std::min(w, col + kBlockPixels); col < end; ++col) {
             const size_t at = static_cast<size_t>(col) * BytesPerPixel;
             if (Channel == 0) {
-                const uint32_t colour = uint32_t(picture[at]) | uint32_t(picture[at + 1]) << 8 |
-                                        uint32_t(picture[at + 2]) << 16;
+                const uint32_t colour =
+                    uint32_t(picture[at]) | uint32_t(picture[at + 1]) << 8 | uint32_t(picture[at + 2]) << 16;
                 if (colour != before) {
                     before = colour;
                     m = MaskValue(picture + at, Channel, invert);
@@ -461,12 +462,18 @@ void ByMaskBaseline(uint8_t *out, const uint8_t *fresh, const uint8_t *old, cons
     ByMaskBody(out, fresh, old, mask, pixels, bytesPerPixel, t, steep);
 }
 
+std::atomic<bool> Avx2Allowed{true};
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && Avx2Allowed.load(std::memory_order_relaxed);
 }
 
 } // namespace
+
+void AllowAvx2RowBlend(bool allow) {
+    Avx2Allowed.store(allow, std::memory_order_relaxed);
+}
 
 void BlendRowAtAlpha(uint8_t *out, const uint8_t *fresh, const uint8_t *old, size_t pixels, int bytesPerPixel,
                      int a) {
@@ -550,8 +557,9 @@ class FrameTarget {
             return;
         }
         const size_t rowBytes = static_cast<size_t>(rect_.right - rect_.left) * layout_.bytesPerPixel;
-        DrawRows(0, rect_.bottom - rect_.top,
-                 [&](uint8_t *out, int row) { std::memcpy(out, fresh + layout_.RowBytes() * row, rowBytes); });
+        DrawRows(0, rect_.bottom - rect_.top, [&](uint8_t *out, int row) {
+            std::memcpy(out, fresh + layout_.RowBytes() * row, rowBytes);
+        });
         Show();
     }
 
@@ -618,7 +626,8 @@ int RunCrossFade(HDC target, const EffectDescriptor *effect, const uint8_t *fres
                 const int to = PollRows(from, std::min(h, from + kBandRows), broken);
                 frame.DrawRows(from, to, [&](uint8_t *out, int row) {
                     const size_t base = layout.RowBytes() * row;
-                    BlendRowAtAlpha(out, fresh + base, old + base, static_cast<size_t>(w), layout.bytesPerPixel, a);
+                    BlendRowAtAlpha(out, fresh + base, old + base, static_cast<size_t>(w),
+                                    layout.bytesPerPixel, a);
                 });
             }
             if (broken)
@@ -815,7 +824,8 @@ int RunMaskWipe(HDC target, const EffectDescriptor *effect, const uint8_t *fresh
                     while (end < blocks && kinds[end] == kind)
                         ++end;
                     const size_t skip = static_cast<size_t>(first) * kBlockPixels * layout.bytesPerPixel;
-                    const size_t pixels = static_cast<size_t>(std::min(w, end * kBlockPixels) - first * kBlockPixels);
+                    const size_t pixels =
+                        static_cast<size_t>(std::min(w, end * kBlockPixels) - first * kBlockPixels);
                     switch (kind) {
                     case BlockKind::Kept:
                         break;
@@ -826,8 +836,8 @@ int RunMaskWipe(HDC target, const EffectDescriptor *effect, const uint8_t *fresh
                         BlendRowAtEdge(out + skip, fresh + base + skip, pixels, layout.bytesPerPixel);
                         break;
                     case BlockKind::Mixed:
-                        BlendRowByMask(out + skip, fresh + base + skip, oldRow + skip, mask + base + skip, pixels,
-                                       layout.bytesPerPixel, t, steep);
+                        BlendRowByMask(out + skip, fresh + base + skip, oldRow + skip, mask + base + skip,
+                                       pixels, layout.bytesPerPixel, t, steep);
                         break;
                     }
                     first = end;

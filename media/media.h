@@ -2,8 +2,8 @@
 // until the sound engine, the players and the devices are built.
 #pragma once
 
-#include "core/files/image_file.h"
 #include "core/document/records.h"
+#include "core/files/image_file.h"
 #include "platform/types.h"
 
 // ---- Windows -------------------------------------------------------------------------------
@@ -45,6 +45,8 @@ int GrabVideoPosterFrame(HWND window, ObjectRecord *object);
 int StartAnimatedGifPlayer(HWND window, HDC backgroundDc, ObjectRecord *object, ImageRecord *picture);
 // Stops every running animated-picture player.
 void StopAnimatedGifPlayers();
+// Lets animated pictures play again after a stop (a page was entered).
+void ClearGifPlayerStopFlag();
 
 // ---- RS-232C port --------------------------------------------------------------------------
 // One port (the serial kit's port 0), opened from the held settings. Kit results are

@@ -60,6 +60,7 @@ int StartAnimatedGifPlayer(HWND, HDC, ObjectRecord *, ImageRecord *) {
     return 0;
 }
 void StopAnimatedGifPlayers() {}
+void ClearGifPlayerStopFlag() {}
 
 // ---- What the task bar and the panel framework call ---------------------------------------
 // No preview runs yet.

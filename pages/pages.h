@@ -1,5 +1,6 @@
-// Page sequencing and effect editing: what the rest of the program may call. Answered by
-// pages/pending.cpp until the page strip, the page commands and the effect editor are built.
+// Page sequencing and effect editing: what the rest of the program may call. The page commands
+// and the page clipboard are built (page_commands.cpp, page_clipboard.cpp); pages/pending.cpp
+// answers for the page strip, the panels, the effect editor and animation editing.
 #pragma once
 
 #include "core/document/cell_lists.h"
@@ -35,10 +36,26 @@ void RegisterObjListWnd(HINSTANCE instance);
 HWND CreateObjListWnd(HINSTANCE instance, HWND mainWindow);
 
 // ---- Storing pages and the strip -----------------------------------------------------------
-// 1 when the working page was stored as that page.
+// Ends object editing and, when the working page was modified, stores it as that page with a
+// fresh thumbnail (count + 1 appends). 1 when stored; 0 for a fresh blank page after the last
+// one, and while PageModified is clear.
 int CommitEditedPage(int pageNumber);
-void StoreEditedPage(int pageNumber);
+// The same without ending object editing (the main window, after each paint).
+int StoreEditedPage(int pageNumber);
+// Renders the working page into its own thumbnail.
+void MakeCurrentPageThumbnail();
+// Before the working page is left: strips shrunk, animated pictures and videos stopped, the
+// page committed, its out sound (playOutSound) and, with the canvas's animation switch on,
+// its objects' out-effects on the canvas (drawOutEffects).
+void PreparePageChange(int playOutSound, int drawOutEffects);
+// Loads page CurrentPageNumber into the working page and makes it the canvas's page, with its
+// background sound and, when playInSound, its in sound.
+void EnterCurrentPage(int playInSound);
+// Undo steps are recorded (on at start).
+extern int UndoEnabled;
 void SelectPageInStrip(int pageNumber);
+// Redraws the strip's cell of that page when it is in view.
+void RedrawPageStripCell(int pageNumber);
 // Press and click of the page panel's buttons 1 First, 2 Goto, 3 Last.
 void PageWndOnLButtonDown(HWND pagePanel, int button);
 void PageWndOnLButtonUp(HWND pagePanel, int button);
@@ -53,10 +70,19 @@ bool IsHelpKeyPress(UINT message, WPARAM key);
 void OpenDefaultPageProperties();
 // 1 to go on with the page command; 0 when the user stays in the effect editor.
 int ConfirmLeaveEffectMode();
+// Page > Paste: the page clipboard (or the single copied page) inserted before that page.
 void PastePages(int pageNumber);
+// Inserts every page of PageClipboard before that page with one undo step; 1, or 0 when the
+// page limit of animation documents refuses it.
+int InsertClipboardPagesAt(int pageNumber);
+// The copying half of Page > Copy and Page > Cut: the strip's selection of two or more pages,
+// else the range asked for. 1 when something was copied.
+int CopyPagesToPageClipboard();
 void InsertDefaultPage();
 void CopyPageToNext();
 void AppendDefaultPage();
+// Applies the document's default page template to the working page; 1 when applied.
+int ApplyDefaultPageShader();
 
 // ---- What the task bar calls ---------------------------------------------------------------
 // Copies every page of the document into the effect-mode page table.

@@ -27,11 +27,8 @@ TAVIREX_PENDING_PANEL(ObjAnimWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 733, 
 // ---- Storing pages and the strip -----------------------------------------------------------
 SelectedCellNode *StripSelection = nullptr;
 
-int CommitEditedPage(int) {
-    return 0;
-}
-void StoreEditedPage(int) {}
 void SelectPageInStrip(int) {}
+void RedrawPageStripCell(int) {}
 void PageWndOnLButtonDown(HWND, int) {}
 // Reached from Page > Goto Page: button 1 the first page, 2 a page by number, 3 the last.
 void PageWndOnLButtonUp(HWND, int button) {
@@ -52,18 +49,6 @@ void OpenDefaultPageProperties() {
 }
 int ConfirmLeaveEffectMode() {
     return 1;
-}
-void PastePages(int) {
-    ShowCommandNotAvailable(0, "Paste Pages");
-}
-void InsertDefaultPage() {
-    ShowCommandNotAvailable(0, "Insert Default Page");
-}
-void CopyPageToNext() {
-    ShowCommandNotAvailable(0, "Copy Page to Next");
-}
-void AppendDefaultPage() {
-    ShowCommandNotAvailable(0, "Append Default Page");
 }
 
 // ---- What the task bar calls ---------------------------------------------------------------

@@ -32,6 +32,13 @@ HWND CreateFmapWnd(HINSTANCE instance, HWND mainWindow);
 // ---- Pictures ------------------------------------------------------------------------------
 // A copy of the bitmap with every channel raised by 40; the caller owns it.
 HBITMAP MakeLightenedBitmapCopy(HBITMAP bitmap);
+// Makes the page's 98 x 74 thumbnail (0x00RRGGBB, top row first) from the page drawn whole;
+// an existing block is reused. 1 when drawn; 0 for an empty page (no objects, no background
+// picture), which gets a fresh black block, and when the page could not be drawn, which keeps
+// the thumbnail it had.
+int RenderPageThumbnail(PageRecord *page);
+// A new bitmap of the source's size and format with its pixels; the caller owns it. 0 for 0.
+HBITMAP DuplicateBitmap(HBITMAP source);
 // Lets the user pick the menu-background picture (Preferences); 1 when one was chosen and
 // became the menu background, else 0.
 int ChooseMenuBackgroundImage(HWND owner);

@@ -4,6 +4,7 @@
 
 #include "core/document/records.h"
 #include "platform/types.h"
+#include "playout/play_dump.h"
 #include <cstdio>
 
 // ---- Windows -------------------------------------------------------------------------------
@@ -69,12 +70,7 @@ extern int PlayRangeFrom;
 extern int PlayRangeTo;
 // The play-resolution settings; a dump's header replaces them when play starts from it.
 extern DocFileHeader PlayResolutionSettings;
-// Reads the 316-byte header: the play width (+36) when its first 13 bytes are the product
-// text; otherwise the stream is put back to its start and the result is 0.
-int ReadPlayDumpHeader(FILE *dump, DocFileHeader *header);
-// From the start of the open index: past its 256-byte banner, the page count, the first page
-// and the play settings. 1 when read.
-int ReadPlayIndexHeader(int *pageCount, int *firstPage, DocPlaySettings *target);
+// ReadPlayDumpHeader and the index readers: playout/play_dump.h.
 // Checks the play resolution, switches the display and opens the play windows.
 void OpenPlayDisplay(HWND owner);
 // Redraws the play panel's dump file-name field (entry 10, state 201 normal).

@@ -1,16 +1,16 @@
 // Stand-ins for the preset libraries and galleries until they are built: their strips are
 // registered and created in place and paint only their backgrounds.
+#include "core/document/doc_file_format.h"
+#include "core/files/whole_file.h"
 #include "core/frame/pending_panel.h"
+#include "core/settings/config.h"
+#include "core/shell/folders.h"
+#include "platform/kernel/file.h"
 #include "presets/presets.h"
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "core/settings/config.h"
-#include "core/document/doc_file_format.h"
-#include "core/files/whole_file.h"
-#include "core/shell/folders.h"
-#include "platform/kernel/file.h"
 
 TAVIREX_PENDING_PANEL(CshdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 146, 73, 583, 72)
 TAVIREX_PENDING_PANEL(TshdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 146, 73, 583, 72)
@@ -224,8 +224,9 @@ void WriteEmptyClipArtShaderFile(HWND, FILE *stream) {
 }
 
 void WriteEmptyColorShaderFile(HWND, FILE *stream) {
-    WriteEmptyLibrary({"KELMORA %s Color Shader File", nullptr, nullptr, ColorLibraryPath, "KELMORA.SHC", true, 7816},
-                      stream);
+    WriteEmptyLibrary(
+        {"KELMORA %s Color Shader File", nullptr, nullptr, ColorLibraryPath, "KELMORA.SHC", true, 7816},
+        stream);
 }
 
 void WriteEmptyFontShaderFile(HWND, FILE *stream) {
@@ -242,13 +243,14 @@ void WriteEmptyShapeShaderFile(HWND, FILE *stream) {
 
 void WriteEmptyTextureShaderFile(HWND, FILE *stream) {
     WriteEmptyLibrary(
-        {"KELMORA %s Texture Shader File", nullptr, nullptr, TextureLibraryPath, "KELMORA.SHT", true, 8052}, stream);
+        {"KELMORA %s Texture Shader File", nullptr, nullptr, TextureLibraryPath, "KELMORA.SHT", true, 8052},
+        stream);
 }
 
 void WriteEmptyBackgroundShaderFile(HWND, FILE *stream) {
-    WriteEmptyLibrary(
-        {"KELMORA %s Background Shader File", nullptr, nullptr, BackgroundLibraryPath, "KELMORA.SHB", true, 10944},
-        stream);
+    WriteEmptyLibrary({"KELMORA %s Background Shader File", nullptr, nullptr, BackgroundLibraryPath,
+                       "KELMORA.SHB", true, 10944},
+                      stream);
 }
 
 void WriteEmptyPageShaderFile(HWND, FILE *stream) {
@@ -264,3 +266,11 @@ void WriteEmptyVideoShaderFile(HWND, FILE *stream) {
                        "KELMORA.SHV", true, 14472},
                       stream);
 }
+
+// ---- What the page commands call -----------------------------------------------------------
+// No page-template library is read yet: every slot is free, so no template is applied.
+void ReadPageShaderPath(int, char *path) {
+    if (path)
+        path[0] = 0;
+}
+void ApplyPageShader(int, int) {}

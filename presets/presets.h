@@ -76,20 +76,20 @@ int MakeUntitledEditFileName(char *path, const char *extension);
 // Current paths of the effect-picture catalogues, the shape set and the preset libraries
 // (256 characters each). Empty until the owning strip sets its default; the writers and
 // the start-up check then take the default file in the SYS folder.
-extern char GraphicEffectCatalogPath[256];  // SYSTEM0.EFG
-extern char ProgEffectCatalogPath[256];     // SYSTEM0.EFP
-extern char ObjectInCatalogPath[256];       // SYSTEM0.EFI
-extern char ObjectOutCatalogPath[256];      // SYSTEM0.EFO
-extern char PageTypeCatalogPath[256];       // SYSTEM0.EFT
-extern char ShapeSetPath[256];              // SYSTEM0.SET
-extern char ClipArtLibraryPath[256];        // KELMORA.SHI (sounds: .SNI)
-extern char ColorLibraryPath[256];          // KELMORA.SHC
-extern char FontLibraryPath[256];           // KELMORA.SHF (sounds: .SNF)
-extern char ShapeLibraryPath[256];          // KELMORA.SHS (sounds: .SNS)
-extern char TextureLibraryPath[256];        // KELMORA.SHT
-extern char BackgroundLibraryPath[256];     // KELMORA.SHB
-extern char PageTemplateLibraryPath[256];   // KELMORA.SHP
-extern char VideoLibraryPath[256];          // KELMORA.SHV (sounds: .SNV)
+extern char GraphicEffectCatalogPath[256]; // SYSTEM0.EFG
+extern char ProgEffectCatalogPath[256];    // SYSTEM0.EFP
+extern char ObjectInCatalogPath[256];      // SYSTEM0.EFI
+extern char ObjectOutCatalogPath[256];     // SYSTEM0.EFO
+extern char PageTypeCatalogPath[256];      // SYSTEM0.EFT
+extern char ShapeSetPath[256];             // SYSTEM0.SET
+extern char ClipArtLibraryPath[256];       // KELMORA.SHI (sounds: .SNI)
+extern char ColorLibraryPath[256];         // KELMORA.SHC
+extern char FontLibraryPath[256];          // KELMORA.SHF (sounds: .SNF)
+extern char ShapeLibraryPath[256];         // KELMORA.SHS (sounds: .SNS)
+extern char TextureLibraryPath[256];       // KELMORA.SHT
+extern char BackgroundLibraryPath[256];    // KELMORA.SHB
+extern char PageTemplateLibraryPath[256];  // KELMORA.SHP
+extern char VideoLibraryPath[256];         // KELMORA.SHV (sounds: .SNV)
 
 // Catalogue sizes: a u32 base number and 100 slots (u32 found flag, 59 x 45 thumbnail).
 constexpr size_t kEffectCatalogSlotBytes = 10624;
@@ -119,3 +119,10 @@ void WriteEmptyTextureShaderFile(HWND window, FILE *stream);
 void WriteEmptyBackgroundShaderFile(HWND window, FILE *stream);
 void WriteEmptyPageShaderFile(HWND panel, FILE *stream);
 void WriteEmptyVideoShaderFile(HWND window, FILE *stream);
+
+// ---- What the page commands call -----------------------------------------------------------
+// path (256 bytes) := the page file of page-template slot (0-based); empty for a free slot.
+void ReadPageShaderPath(int slot, char *path);
+// Adds the template's background and objects to the working page, with undo steps, without
+// entering the page again.
+void ApplyPageShader(int slot, int withUndo);

@@ -15,22 +15,22 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/config.h"
-#include "core/files/dialog_template.h"
 #include "core/document/doc_file.h"
-#include "core/files/image_file.h"
 #include "core/document/locked_block.h"
-#include "core/shell/main_window.h"
 #include "core/document/page_store.h"
-#include "core/shell/progress.h"
 #include "core/document/record_ops.h"
+#include "core/files/dialog_template.h"
+#include "core/files/image_file.h"
+#include "core/settings/config.h"
+#include "core/shell/main_window.h"
+#include "core/shell/progress.h"
 #include "core/shell/startup.h"
 #include "edit/edit.h"
 #include "pages/pages.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
-#include "platform/user/dialog.h"
 #include "platform/user/cursor.h"
+#include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "playout/playout.h"
@@ -115,6 +115,17 @@ struct Source {
     bool Get(void *data, size_t bytes) const {
         return stream ? StreamReadAll(stream, data, bytes) : ReadAll(fd, data, bytes);
     }
+    // Bytes left after the position; LONG_MAX when it cannot tell.
+    long Remaining() const {
+        if (!stream)
+            return RemainingBytes(fd);
+        const long here = std::ftell(stream);
+        if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0)
+            return LONG_MAX;
+        const long end = std::ftell(stream);
+        std::fseek(stream, here, SEEK_SET);
+        return end < here ? 0 : end - here;
+    }
 };
 
 // ---- Normalising written copies ----------------------------------------------------------------
@@ -167,6 +178,9 @@ bool PosterWritable(const ObjectRecord &o) {
     if (!picture)
         return false;
     const KitBitmap &b = picture->bitmap;
+    // Only what the readers take back: a side beyond their limit would make the file unreadable.
+    if (v.posterWidth > kDocMaxPosterSide || v.posterHeight > kDocMaxPosterSide)
+        return false;
     if (!b.pixels || (b.bitsPerPixel != 24 && b.bitsPerPixel != 32) || b.width != v.posterWidth ||
         b.height != v.posterHeight || b.bytesPerLine < b.width * (b.bitsPerPixel / 8))
         return false;
@@ -428,6 +442,8 @@ void ReleaseReadObject(HGLOBAL h) {
 }
 
 // ---- Pages -----------------------------------------------------------------------------------------
+} // namespace
+
 // The page record as written: +404 and the run-time words 0, handles as markers.
 void PageBytesForFile(const PageRecord &page, PageRecord *out) {
     std::memcpy(out, &page, sizeof(PageRecord));
@@ -438,6 +454,8 @@ void PageBytesForFile(const PageRecord &page, PageRecord *out) {
     out->thumbnail = MarkerOf(out->thumbnail);
     NormaliseEffectSet(&out->effects);
 }
+
+namespace {
 
 int PutPageRecord(const Sink &sink, const PageRecord *page) {
     if (!page)
@@ -484,7 +502,7 @@ int GetDocPlaySettings(const Source &source, DocPlaySettings *settings, bool wid
 }
 
 // ---- Posters -------------------------------------------------------------------------------------
-bool PutPoster(int fd, const ObjectRecord &o) {
+bool PutPoster(const Sink &sink, const ObjectRecord &o) {
     const VideoBlock &v = o.data.video.block;
     LockedBlock<ImageRecord> picture(v.poster);
     if (!picture)
@@ -505,7 +523,7 @@ bool PutPoster(int fd, const ObjectRecord &o) {
             uint32_t bl = b.colorOrder == KIT_ORDER_RGB ? third : first;
             row[size_t(x)] = (r << 16) | (second << 8) | bl;
         }
-        ok = WriteAll(fd, row.data(), row.size() * 4);
+        ok = sink.Put(row.data(), row.size() * 4);
     }
     GlobalUnlock(b.pixels);
     return ok;
@@ -513,10 +531,12 @@ bool PutPoster(int fd, const ObjectRecord &o) {
 
 // A new poster block (an ImageRecord holding a 32-bit picture, top row first); 0 when the
 // pixels are short or memory is.
-HGLOBAL GetPoster(int fd, int w, int h) {
+HGLOBAL GetPoster(const Source &source, int w, int h) {
+    if (w <= 0 || h <= 0 || w > kDocMaxPosterSide || h > kDocMaxPosterSide)
+        return 0;
     const size_t bytes = size_t(w) * size_t(h) * 4;
-    if (w <= 0 || h <= 0 || w > kDocMaxPosterSide || h > kDocMaxPosterSide ||
-        static_cast<unsigned long>(RemainingBytes(fd)) < bytes)
+    const long remaining = source.Remaining();
+    if (remaining < 0 || static_cast<unsigned long>(remaining) < bytes)
         return 0;
     HGLOBAL pixels = GlobalAlloc(GMEM_MOVEABLE, bytes);
     void *p = pixels ? GlobalLock(pixels) : nullptr;
@@ -525,7 +545,7 @@ HGLOBAL GetPoster(int fd, int w, int h) {
             GlobalFree(pixels);
         return 0;
     }
-    bool ok = ReadAll(fd, p, bytes);
+    bool ok = source.Get(p, bytes);
     GlobalUnlock(pixels);
     HGLOBAL block = ok ? AllocRecordBlock<ImageRecord>() : 0;
     LockedBlock<ImageRecord> picture(block);
@@ -649,16 +669,27 @@ int ReadLinkRecordData(ObjectLinkRecord *link, int fd) {
     return GetLinkRecordData(Source{fd, nullptr}, link, false);
 }
 
-// ==== Thumbnails, play settings, page records ===============================================================
-int WriteThumbnail(HGLOBAL handle, int fd) {
-    std::vector<uint8_t> bytes(kThumbnailBytes, 0);
+// ==== Thumbnails, play settings, page records
+// ===============================================================
+namespace {
+
+// The 98 x 74 block, zeros when the handle holds no thumbnail.
+bool PutThumbnail(const Sink &sink, HGLOBAL handle) {
     if (handle && GlobalSize(handle) >= kThumbnailBytes) {
         if (const void *p = GlobalLock(handle)) {
-            std::memcpy(bytes.data(), p, kThumbnailBytes);
+            const bool ok = sink.Put(p, kThumbnailBytes);
             GlobalUnlock(handle);
+            return ok;
         }
     }
-    return WriteAll(fd, bytes.data(), bytes.size()) ? 1 : 0;
+    static const std::vector<uint8_t> zeros(kThumbnailBytes, 0);
+    return sink.Put(zeros.data(), zeros.size());
+}
+
+} // namespace
+
+int WriteThumbnail(HGLOBAL handle, int fd) {
+    return PutThumbnail(Sink{fd, nullptr}, handle) ? 1 : 0;
 }
 
 HGLOBAL ReadThumbnail(int fd) {
@@ -692,7 +723,8 @@ int ReadPageRecord(int fd, PageRecord *page) {
     return GetPageRecord(Source{fd, nullptr}, page);
 }
 
-// ==== Version 1.0 widening ===================================================================================
+// ==== Version 1.0 widening
+// ===================================================================================
 void WidenOldObjectRecord(const uint8_t *old, ObjectRecord *out) {
     auto *o = reinterpret_cast<uint8_t *>(out);
     std::memset(o, 0, sizeof(ObjectRecord));
@@ -718,7 +750,8 @@ void WidenOldPlaySettings(const uint8_t *old, DocPlaySettings *settings) {
     std::memcpy(s + 3128, old + 44, 28);
 }
 
-// ==== Characters ============================================================================================
+// ==== Characters
+// ============================================================================================
 int WriteCharChain(HGLOBAL first, int fd) {
     HGLOBAL h = CharReadable(first) ? first : 0;
     for (int count = 0; h; count++) {
@@ -780,7 +813,8 @@ int ReadCharChain(HGLOBAL *target, int fd) {
     }
 }
 
-// ==== Object chains ===========================================================================================
+// ==== Object chains
+// ===========================================================================================
 int WriteObjectChain(HGLOBAL head, int fd) {
     std::vector<HGLOBAL> chain = ChainHandles(head);
     const std::unordered_map<HGLOBAL, uint32_t> positions = ChainPositions(chain);
@@ -812,7 +846,7 @@ int WriteObjectChain(HGLOBAL head, int fd) {
             return 0;
         if (text && !WriteCharChain(live.firstChar, fd))
             return 0;
-        if (poster && !PutPoster(fd, live))
+        if (poster && !PutPoster(Sink{fd, nullptr}, live))
             return 0;
     }
     return 1;
@@ -886,8 +920,8 @@ HGLOBAL ReadObjectChain(int fd, int *complete) {
         case ObjectVideo:
             if (posterMarker) {
                 LockedBlock<ObjectRecord> block(h);
-                HGLOBAL poster =
-                    GetPoster(fd, block->data.video.block.posterWidth, block->data.video.block.posterHeight);
+                HGLOBAL poster = GetPoster(Source{fd, nullptr}, block->data.video.block.posterWidth,
+                                           block->data.video.block.posterHeight);
                 ok = poster != 0;
                 block->data.video.block.poster = poster;
             }
@@ -914,7 +948,8 @@ HGLOBAL ReadObjectChain(int fd, int *complete) {
     return head;
 }
 
-// ==== Page blocks ================================================================================================
+// ==== Page blocks
+// ================================================================================================
 int WritePageToFile(const PageRecord &page, int fd) {
     PageRecord p = page;
     // Animation pages keep no path in files; the thumbnail always follows, so its handle says
@@ -969,11 +1004,12 @@ int ReadPageFromFile(PageRecord *target, int fd) {
     return 1;
 }
 
-// ==== Whole documents ==============================================================================================
+// ==== Whole documents
+// ==============================================================================================
 int WriteDocumentFile(int fd) {
     WaitCursor wait;
-    PageModified = 1;
-    CanvasSnapshotValid = 0;
+    // The save commands store the working page before they count pages; one still marked
+    // modified is stored here. The stored pages themselves are only read.
     CommitEditedPage(CurrentPageNumber);
     const int n = GetPageCount();
     if (CurrentPageNumber > n)
@@ -1166,7 +1202,8 @@ int InsertDocumentPages(HWND owner, int fd) {
     return ok ? 1 : 0;
 }
 
-// ==== The content-limit dialog ======================================================================================
+// ==== The content-limit dialog
+// ======================================================================================
 namespace {
 
 const DialogItemTemplate kGlobalExitItems[] = {
@@ -1232,7 +1269,8 @@ void CloseOpenDocumentFile() {
     OpenDocumentFd = -1;
 }
 
-// ==== Record streams ===============================================================================================
+// ==== Record streams
+// ===============================================================================================
 int WriteStringHandleToStream(HGLOBAL handle, FILE *stream) {
     if (!stream)
         return 0;
@@ -1304,4 +1342,22 @@ int ReadDocPlaySettingsStream(FILE *stream, DocPlaySettings *settings) {
     if (!stream)
         return 0;
     return GetDocPlaySettings(Source{-1, stream}, settings, DocumentOldLayout && !PlayingFlag);
+}
+
+int WriteThumbnailStream(HGLOBAL handle, FILE *stream) {
+    return stream && PutThumbnail(Sink{-1, stream}, handle) ? 1 : 0;
+}
+
+int PosterWritableForFile(const ObjectRecord *object) {
+    return object && object->kind == ObjectVideo && PosterWritable(*object) ? 1 : 0;
+}
+
+int WritePosterStream(FILE *stream, const ObjectRecord *object) {
+    if (!stream || !PosterWritableForFile(object))
+        return 0;
+    return PutPoster(Sink{-1, stream}, *object) ? 1 : 0;
+}
+
+HGLOBAL ReadPosterStream(FILE *stream, int width, int height) {
+    return stream ? GetPoster(Source{-1, stream}, width, height) : 0;
 }

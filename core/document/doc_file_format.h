@@ -152,3 +152,16 @@ int WritePageRecordStream(FILE *stream, PageRecord *page);
 int ReadPageRecordStream(FILE *stream, PageRecord *page);
 int WriteDocPlaySettingsStream(FILE *stream, const DocPlaySettings *settings);
 int ReadDocPlaySettingsStream(FILE *stream, DocPlaySettings *settings);
+// The 98 x 74 x 4 thumbnail block; zeros when the handle holds no thumbnail.
+int WriteThumbnailStream(HGLOBAL handle, FILE *stream);
+// The page record's bytes as the writers put them: the background sound's name handle (+404)
+// and the run-time words 0, every other handle 1 when it is set.
+void PageBytesForFile(const PageRecord &page, PageRecord *out);
+// A video object's poster in files: posterWidth x posterHeight (each 1..kDocMaxPosterSide)
+// 32-bit pixels 0x00RRGGBB, top row first. PosterWritableForFile is 1 when the object's poster
+// can be written so (a record announces its poster only then).
+int PosterWritableForFile(const ObjectRecord *object);
+int WritePosterStream(FILE *stream, const ObjectRecord *object);
+// A new poster block (an ImageRecord holding the picture); 0 when a side lies outside
+// 1..kDocMaxPosterSide, the stream holds fewer bytes than the picture, or memory is short.
+HGLOBAL ReadPosterStream(FILE *stream, int width, int height);

@@ -1,8 +1,9 @@
 // Effect entries and effect sets (in, active and out entries with their sounds).
+#include <cstdio>
 #include <cstring>
 
-#include "core/settings/config.h"
 #include "core/document/record_ops.h"
+#include "core/settings/config.h"
 
 namespace {
 
@@ -100,4 +101,29 @@ void FreeEffectSetSounds(EffectSet *set) {
     FreeSound(&set->in.sound);
     FreeSound(&set->active.sound);
     FreeSound(&set->out.sound);
+}
+
+void FormatTimingMode(const EffectTimingRecord *record, char *text, size_t size) {
+    if (!text || size == 0)
+        return;
+    const char *label = "";
+    char number[16];
+    switch (record ? record->mode : -1) {
+    case TimingDefault:
+        label = "Default";
+        break;
+    case TimingDefine:
+        std::snprintf(number, sizeof number, "%d", record->value);
+        label = number;
+        break;
+    case TimingKeyIn:
+        label = "KeyIn";
+        break;
+    case TimingTimer:
+        label = "Timer";
+        break;
+    default:
+        break;
+    }
+    std::snprintf(text, size, "%s", label);
 }

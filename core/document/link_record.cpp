@@ -1,4 +1,5 @@
 // Object link records (click actions) and the 1000-byte blocks of the program and sound actions.
+#include <cstdio>
 #include <cstring>
 
 #include "core/document/locked_block.h"
@@ -112,4 +113,60 @@ void FreeLinkPartBlocks(ObjectLinkRecord *link) {
     FreeLinkBlock(link->reserved.block);
     link->focus.block = 0;
     link->reserved.block = 0;
+}
+
+namespace {
+
+void CopyPath(char (&field)[256], const char *path) {
+    std::snprintf(field, sizeof field, "%s", path ? path : "");
+}
+
+// The new block takes the old one's place only once it is filled, so a path or sound that
+// lies in the old block is read before that block is released.
+int TakeActionBlock(ObjectLinkRecord *link, HGLOBAL block) {
+    FreeLinkTailBlock(&link->up);
+    link->up.hObj = block;
+    return block ? 1 : 0;
+}
+
+} // namespace
+
+int SetLinkProgramBlock(ObjectLinkRecord *link, const char *path) {
+    if (!link)
+        return 0;
+    HGLOBAL h = AllocRecordBlock<LinkBlock>();
+    {
+        LockedBlock<LinkBlock> b(h);
+        if (!b) {
+            if (h)
+                GlobalFree(h);
+            return TakeActionBlock(link, 0);
+        }
+        b->kind = LinkBlockProgram;
+        CopyPath(b->path, path);
+    }
+    return TakeActionBlock(link, h);
+}
+
+int SetLinkSoundBlock(ObjectLinkRecord *link, const SoundRecord *sound) {
+    if (!link)
+        return 0;
+    HGLOBAL h = AllocRecordBlock<LinkBlock>();
+    {
+        LockedBlock<LinkBlock> b(h);
+        if (!b) {
+            if (h)
+                GlobalFree(h);
+            return TakeActionBlock(link, 0);
+        }
+        b->kind = LinkBlockSound;
+        if (sound) {
+            CopySoundSlot(&b->sound, sound);
+            char name[kStringFieldBytes] = {};
+            HGLOBAL text = b->sound.fileName;
+            if (CopyStringHandleOut(name, &text))
+                CopyPath(b->path, name);
+        }
+    }
+    return TakeActionBlock(link, h);
 }

@@ -109,10 +109,14 @@ void SavedRecordBytes(const PageRecord *page, PageRecord *out) {
     BlankTextTail(out->backgroundSoundName);
 }
 
+} // namespace
+
 // A page that a save would lose nothing by leaving out: a fresh blank page in everything a file
 // keeps of it. A colour, an effect or a sound is data, not just a picture or objects. The
 // thumbnail is left out of it, being only a picture of the rest.
 bool IsFreshBlankPage(const PageRecord *page) {
+    if (!page)
+        return false;
     if (page->objectHead != 0)
         return false;
     // Animation documents do not keep the path.
@@ -133,6 +137,8 @@ bool IsFreshBlankPage(const PageRecord *page) {
     FreePageContents(&fresh);
     return blank;
 }
+
+namespace {
 
 // The blank-page branch of the page getters: the target becomes a blank page and a copy of it
 // is appended. A target that owns its contents gives them up first.

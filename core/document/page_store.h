@@ -26,6 +26,9 @@ void PageListInit(PageList *list);
 // Pages of the list; a tail page that is still a fresh blank page in everything a file keeps
 // of it does not count.
 int PageListCount(const PageList *list);
+// A page a save would lose nothing by leaving out: a fresh blank page in everything a file
+// keeps of it (its thumbnail aside).
+bool IsFreshBlankPage(const PageRecord *page);
 int PageListObjectCount(PageList *list, int n);
 int PageListSelect(PageList *list, int n);
 int PageListSelectFirst(PageList *list);

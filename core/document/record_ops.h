@@ -46,6 +46,11 @@ void CopyEffectSetSounds(EffectSet *target, const EffectSet *source);
 void ClearEffectSetSoundNames(EffectSet *set);
 void FreeEffectSetSounds(EffectSet *set);
 
+// ---- Timing records ---------------------------------------------------------------------------
+// The label every panel shows for a timing record: "Default", the defined time ("%d" tenths),
+// "KeyIn" or "Timer"; an empty text for a mode of no meaning. The text is cut to size bytes.
+void FormatTimingMode(const EffectTimingRecord *record, char *text, size_t size);
+
 // ---- Link records -----------------------------------------------------------------------------
 void InitObjectLinkRecord(ObjectLinkRecord *link);
 void CopyLinkSet(ObjectLinkRecord *target, const ObjectLinkRecord *source);
@@ -60,6 +65,12 @@ void FreeLinkPartBlocks(ObjectLinkRecord *link);
 // An action's 1000-byte block: a new copy with its own sound name / release with its name.
 HGLOBAL DuplicateLinkBlock(HGLOBAL block);
 void FreeLinkBlock(HGLOBAL block);
+// The program (kind 6000, the path at +504) or sound (kind 7000, a copy of the sound at +28
+// with its own name, the name also at +504) block of a click action, in place of the block
+// the record owned. 1; 0 when memory is short, the record then owning no block. The action
+// word itself is the caller's.
+int SetLinkProgramBlock(ObjectLinkRecord *link, const char *path);
+int SetLinkSoundBlock(ObjectLinkRecord *link, const SoundRecord *sound);
 
 // ---- Characters -------------------------------------------------------------------------------
 void InitCharAttrRecord(CharAttrRecord *record);

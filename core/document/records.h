@@ -106,6 +106,23 @@ enum EffectTimingMode : int16_t {
     TimingTimer = 3,
 };
 
+// The clock or counter a Timer record (or a delay trigger) runs: clocks show the time of day,
+// counters count between the start and end times.
+enum TimerKindCode : uint16_t {
+    TimerClockHms = 940,
+    TimerClockHmsAmPm = 941,
+    TimerClockHm = 942,
+    TimerClockHmAmPm = 943,
+    TimerCountUpHms = 944,
+    TimerCountDownHms = 945, // the delay dialog's default
+    TimerCountUpHm = 946,
+    TimerCountDownHm = 947,
+    TimerCountUpMs = 948,
+    TimerCountDownMs = 949,
+    TimerCountUpS = 950,
+    TimerCountDownS = 951, // the clock dialog's default
+};
+
 // ---------------------------------------------------------------------------------------------
 // Fills.
 enum class GradientKind : uint16_t {
@@ -365,6 +382,15 @@ static_assert(offsetof(ObjectLinkRecord, focus.sound) == 8 &&
 static_assert(offsetof(ObjectLinkRecord, up.grp) == 194 && offsetof(ObjectLinkRecord, up.cmd) == 196 &&
               offsetof(ObjectLinkRecord, up.DirVal) == 199 && offsetof(ObjectLinkRecord, up.pageNum) == 200 &&
               offsetof(ObjectLinkRecord, up.Total) == 204 && offsetof(ObjectLinkRecord, up.hObj) == 208);
+static_assert(offsetof(LinkStatePart, dDraw) == 2 && offsetof(LinkStatePart, grpEnd) == 5 &&
+              offsetof(LinkStatePart, spare) == 7);
+static_assert(offsetof(ObjectLinkRecord, focus.block) == 60 &&
+              offsetof(ObjectLinkRecord, reserved.block) == 124 &&
+              offsetof(ObjectLinkRecord, down.grpStart) == 132 &&
+              offsetof(ObjectLinkRecord, down.grpHop) == 134 &&
+              offsetof(ObjectLinkRecord, down.moveX) == 180 && offsetof(ObjectLinkRecord, down.moveY) == 184);
+static_assert(offsetof(ObjectLinkRecord, up.uType) == 192 && offsetof(ObjectLinkRecord, up.visib) == 197 &&
+              offsetof(ObjectLinkRecord, up.Dir) == 198);
 
 enum : uint16_t {
     LinkBlockProgram = 6000,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "effects/mask_blend.h"
@@ -55,10 +56,17 @@ int MaskAlpha(int m, int t, int steep) {
 
 const size_t kPixelCounts[] = {1, 2, 7, 8, 9, 10, 11, 31, 32, 33, 100, 1024};
 
-class RowBlend : public ::testing::TestWithParam<int> {};
+// Bytes per pixel, and whether the AVX2 copies may be used (on a CPU without AVX2 both runs
+// use the baseline copy).
+class RowBlend : public ::testing::TestWithParam<std::tuple<int, bool>> {
+  protected:
+    void SetUp() override { AllowAvx2RowBlend(std::get<1>(GetParam())); }
+    void TearDown() override { AllowAvx2RowBlend(true); }
+    int Bpp() const { return std::get<0>(GetParam()); }
+};
 
 TEST_P(RowBlend, AtAlphaEqualsTheScalarFormula) {
-    const int bpp = GetParam();
+    const int bpp = Bpp();
     for (size_t pixels : kPixelCounts)
         for (int a : {0, 1, 31, 127, 128, 254, 255}) {
             const Rows r = RandomRows(pixels, bpp, static_cast<unsigned>(pixels * 256 + a));
@@ -74,7 +82,7 @@ TEST_P(RowBlend, AtAlphaEqualsTheScalarFormula) {
 }
 
 TEST_P(RowBlend, ByMaskEqualsTheScalarFormula) {
-    const int bpp = GetParam();
+    const int bpp = Bpp();
     // Thresholds from nothing shown to all past 255, and far past the 16-bit range.
     const int thresholds[] = {0, 1, 64, 127, 128, 200, 255, 256, 300, 5000};
     for (size_t pixels : kPixelCounts)
@@ -94,7 +102,7 @@ TEST_P(RowBlend, ByMaskEqualsTheScalarFormula) {
 }
 
 TEST_P(RowBlend, AtEdgeEqualsTheBlendAtAlpha0And255) {
-    const int bpp = GetParam();
+    const int bpp = Bpp();
     for (size_t pixels : kPixelCounts) {
         Rows r = RandomRows(pixels, bpp, static_cast<unsigned>(pixels * 31));
         r.fresh[0] = 0; // 0 stays 0, unlike every other byte
@@ -123,7 +131,10 @@ TEST(RowBlendBounds, LeavesBytesPastTheRowAlone) {
     EXPECT_EQ(out[bytes + 2], 0xEE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, RowBlend, ::testing::Values(4, 3),
-                         [](const auto &info) { return "Bytes" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Depths, RowBlend, ::testing::Combine(::testing::Values(4, 3), ::testing::Bool()),
+                         [](const auto &info) {
+                             return "Bytes" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "Avx2Allowed" : "Baseline");
+                         });
 
 } // namespace

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/document/doc_file_format.h"
 #include "core/shell/tasks.h"
 #include "playout/playout.h"
 #include "tests/case_names.h"
@@ -183,6 +186,280 @@ TEST_F(PlayRangeCheck, MultiFileModeChecksThePlayListsDump) {
     SetRange(1, 9);
     EXPECT_EQ(CheckPlayRangeAgainstDump(), -1);
     EXPECT_EQ(Range(), (std::pair<uint32_t, uint32_t>{1, 2}));
+}
+
+} // namespace
+
+// ---- The dump header ------------------------------------------------------------------------------
+namespace {
+
+struct HeaderCase {
+    const char *name;
+    std::string bytes;
+    int result;
+};
+
+std::string HeaderWith(void (*change)(DocFileHeader &)) {
+    return HeaderBytes(With(change));
+}
+
+TEST(PlayDumpHeader, IsTakenByItsWholeProductTextWhateverItsWidth) {
+    const HeaderCase cases[] = {
+        {"ours", HeaderBytes(PlayableHeader()), 1},
+        {"play window width 0", HeaderWith([](DocFileHeader &h) { h.width = 0; }), 1},
+        {"last product character differs", HeaderWith([](DocFileHeader &h) { h.product[13] = 'y'; }), 0},
+        {"product text runs on", HeaderWith([](DocFileHeader &h) { h.product[14] = 'X'; }), 0},
+        {"cut short", HeaderBytes(PlayableHeader()).substr(0, 315), 0},
+    };
+    for (const HeaderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE *dump = StreamOf(c.bytes);
+        DocFileHeader header{};
+        header.width = 1234;
+        EXPECT_EQ(ReadPlayDumpHeader(dump, &header), c.result);
+        if (c.result) {
+            EXPECT_EQ(std::memcmp(&header, c.bytes.data(), sizeof header), 0);
+        } else {
+            EXPECT_EQ(header.width, 1234);
+            EXPECT_EQ(std::ftell(dump), 0) << "a refused header puts the stream back";
+        }
+        std::fclose(dump);
+    }
+}
+
+TEST(PlayDumpHeader, IsWrittenFromThePlaySettingsAndThePackageMode) {
+    const DocFileHeader saved = PlayResolutionSettings;
+    std::memset(&PlayResolutionSettings, 0x5A, sizeof PlayResolutionSettings);
+    PlayResolutionSettings.playScreenWidth = 800;
+    PlayResolutionSettings.playWindowX = -1;
+    PlayResolutionSettings.playWindowY = 20;
+    PlayResolutionSettings.width = 640;
+    PlayResolutionSettings.height = 480;
+    PlayResolutionSettings.playBackgroundWindow = 1;
+    for (int packaged : {0, 1}) {
+        PackageMode = packaged;
+        FILE *dump = std::tmpfile();
+        ASSERT_EQ(WritePlayDumpHeader(dump, 1, 1, 0, 7), 1);
+        std::rewind(dump);
+        std::string bytes(316, '\0');
+        ASSERT_EQ(std::fread(&bytes[0], 1, bytes.size(), dump), bytes.size());
+        std::fclose(dump);
+        std::string expected(316, '\0');
+        const uint16_t words[] = {1, 1, 0, uint16_t(packaged)};
+        std::memcpy(&expected[0], "Orvane Tavirex", 14);
+        std::memcpy(&expected[16], words, sizeof words);
+        const uint32_t count = 7;
+        std::memcpy(&expected[24], &count, 4);
+        const uint16_t play[] = {32, 800, 0xFFFF, 20, 640, 480, 1};
+        std::memcpy(&expected[28], play, sizeof play);
+        EXPECT_EQ(bytes, expected) << "packaged " << packaged;
+    }
+    PackageMode = 0;
+    PlayResolutionSettings = saved;
+}
+
+// ---- Index entries ----------------------------------------------------------------------------------
+// An index of three pages from page 3 whose entries point at 1000, 2000, 3000; entry 1's page
+// jumps and its thumbnail starts with 0xAB.
+std::string ThreeEntryIndex() {
+    std::string index = IndexBytes(3, 3, 3);
+    DocPlaySettings settings{};
+    settings.repeatCount = 4;
+    std::memcpy(&index[264], &settings, sizeof settings);
+    for (uint32_t k = 0; k < 3; k++) {
+        const size_t at = 3420 + size_t(k) * 33028;
+        const uint32_t offset = 1000 * (k + 1);
+        std::memcpy(&index[at], &offset, 4);
+        PageRecord page{};
+        page.flowMode = static_cast<uint16_t>(k + 1);
+        page.objectHead = 1; // markers, never handles of this run
+        page.effects.in.sound.fileName = 1;
+        std::memcpy(&index[at + 4], &page, sizeof page);
+        index[at + 4020] = static_cast<char>(0xAB);
+    }
+    return index;
+}
+
+class PlayIndexEntries : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        saved_ = PlayIndexStream;
+    }
+    void TearDown() override {
+        if (PlayIndexStream)
+            std::fclose(PlayIndexStream);
+        PlayIndexStream = saved_;
+        DocumentOldLayout = 0;
+        HeadlessTest::TearDown();
+    }
+    void Open(const std::string &bytes) {
+        if (PlayIndexStream)
+            std::fclose(PlayIndexStream);
+        PlayIndexStream = StreamOf(bytes);
+    }
+
+  private:
+    FILE *saved_ = nullptr;
+};
+
+TEST_F(PlayIndexEntries, OffsetsAreFoundOnlyForPagesTheIndexHolds) {
+    Open(ThreeEntryIndex());
+    const std::pair<int, uint32_t> cases[] = {{1, 0}, {2, 1000}, {3, 2000}, {4, 3000}, {5, 0}, {-9, 0}};
+    for (const auto &c : cases) {
+        uint32_t offset = 77;
+        EXPECT_EQ(ReadPlayIndexOffset(c.first, &offset), c.second ? 1 : 0) << c.first;
+        EXPECT_EQ(offset, c.second ? c.second : 77u) << c.first;
+    }
+}
+
+TEST_F(PlayIndexEntries, AnEntryGivesItsPageAsPlainDataAndItsThumbnail) {
+    Open(ThreeEntryIndex());
+    uint32_t offset = 0;
+    PageRecord page;
+    std::memset(&page, 0xEE, sizeof page);
+    std::vector<uint8_t> thumbnail(kThumbnailBytes, 0);
+    ASSERT_EQ(ReadPlayIndexEntry(3, &offset, &page, thumbnail.data()), 1);
+    EXPECT_EQ(offset, 2000u);
+    EXPECT_EQ(page.flowMode, 2);
+    EXPECT_EQ(page.objectHead, 0u);
+    EXPECT_EQ(page.effects.in.sound.fileName, 0u);
+    EXPECT_EQ(thumbnail[0], 0xAB);
+    EXPECT_EQ(ReadPlayIndexEntry(4, &offset, nullptr, nullptr), 1);
+    EXPECT_EQ(offset, 3000u);
+}
+
+TEST_F(PlayIndexEntries, ShortEntriesAndDamagedHeadsAreRefused) {
+    const std::string whole = ThreeEntryIndex();
+    uint32_t offset = 0;
+    PageRecord page{};
+    Open(whole.substr(0, whole.size() - 1));
+    EXPECT_EQ(ReadPlayIndexEntry(4, &offset, &page, nullptr), 0) << "its thumbnail is cut";
+    EXPECT_EQ(ReadPlayIndexOffset(4, &offset), 1) << "its offset is there";
+    Open(whole.substr(0, 3420 + 33028 + 2));
+    EXPECT_EQ(ReadPlayIndexOffset(3, &offset), 0);
+    std::string damaged = whole;
+    const uint32_t first = 0;
+    std::memcpy(&damaged[260], &first, 4);
+    Open(damaged);
+    int count = -1, firstPage = -1;
+    DocPlaySettings settings{};
+    EXPECT_EQ(ReadPlayIndexHeader(&count, &firstPage, &settings), 0);
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(ReadPlayIndexOffset(2, &offset), 0);
+    const uint32_t huge = 0x7fffffff;
+    std::memcpy(&damaged[256], &huge, 4);
+    std::memcpy(&damaged[260], &huge, 4);
+    Open(damaged);
+    EXPECT_EQ(ReadPlayIndexHeader(&count, &firstPage, &settings), 0);
+}
+
+TEST_F(PlayIndexEntries, TheHeadsPlaySettingsAreReadWholeAfterAnOldDocument) {
+    Open(ThreeEntryIndex());
+    DocumentOldLayout = 1; // the last document read was a 1.0 one
+    int count = 0, first = 0;
+    DocPlaySettings settings{};
+    ASSERT_EQ(ReadPlayIndexHeader(&count, &first, &settings), 1);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(settings.repeatCount, 4);
+    EXPECT_EQ(std::ftell(PlayIndexStream), 3420);
+}
+
+TEST_F(PlayIndexEntries, AnIndexFileIsReadByItsPath) {
+    const std::string path = (std::filesystem::temp_directory_path() / "play_index_test.DMI").string();
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    const std::string index = ThreeEntryIndex();
+    std::fwrite(index.data(), 1, index.size(), f);
+    std::fclose(f);
+    int count = 0, first = 0;
+    EXPECT_EQ(ReadPlayIndexFile(path.c_str(), &count, &first), 1);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(first, 3);
+    std::remove(path.c_str());
+    EXPECT_EQ(ReadPlayIndexFile(path.c_str(), &count, &first), 0);
+    EXPECT_EQ(ReadPlayIndexFile("", &count, &first), 0);
+}
+
+// ---- Play list lines --------------------------------------------------------------------------------
+struct ListLineCase {
+    const char *name;
+    std::string text;
+    int result;
+    std::string path;
+    int first, last;
+};
+
+class PlayListLines : public HeadlessTest {};
+
+TEST_F(PlayListLines, NameTheirDocumentAndPages) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "play_list_lines";
+    std::filesystem::create_directories(folder);
+    // A document whose name itself ends in numbers.
+    const std::string numbered = (folder / "Show 2 3").string();
+    std::fclose(std::fopen(numbered.c_str(), "wb"));
+    const std::string longPath(300, 'a');
+    const ListLineCase cases[] = {
+        {"path alone", "C:\\EDIT\\A.EDT", 1, "C:\\EDIT\\A.EDT", 0, 0},
+        {"path and both pages", "C:\\EDIT\\A.EDT 2 5", 1, "C:\\EDIT\\A.EDT", 2, 5},
+        {"path and first page", "C:\\EDIT\\A.EDT 7", 1, "C:\\EDIT\\A.EDT", 7, 0},
+        {"blanks in the path", "C:\\My Docs\\A B.EDT 2 3", 1, "C:\\My Docs\\A B.EDT", 2, 3},
+        {"blanks and tabs around", "  C:\\EDIT\\A.EDT\t3  ", 1, "C:\\EDIT\\A.EDT", 3, 0},
+        {"three numbers", "C:\\EDIT\\A 1 2 3", 1, "C:\\EDIT\\A 1", 2, 3},
+        {"a word before the number", "C:\\EDIT\\A.EDT x 4", 1, "C:\\EDIT\\A.EDT x", 4, 0},
+        {"a number alone is a path", "12", 1, "12", 0, 0},
+        {"signed pages", "A.EDT -2 +3", 1, "A.EDT", -2, 3},
+        {"pages beyond an int", "A.EDT 99999999999", 1, "A.EDT", 2147483647, 0},
+        {"an existing file ending in numbers", numbered, 1, numbered, 0, 0},
+        {"empty", "", 0, "", 0, 0},
+        {"blanks only", " \t ", 0, "", 0, 0},
+        {"a path too long", longPath + " 1 2", -1, "", 0, 0},
+    };
+    for (const ListLineCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayListLine line{};
+        line.firstPage = -5;
+        EXPECT_EQ(ParsePlayListLine(c.text.c_str(), &line), c.result);
+        if (c.result != 1) {
+            EXPECT_EQ(line.firstPage, -5) << "nothing is taken";
+            continue;
+        }
+        EXPECT_EQ(std::string(line.path), c.path);
+        EXPECT_EQ(line.firstPage, c.first);
+        EXPECT_EQ(line.lastPage, c.last);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(PlayListLines, AreReadUpToTheFirstLineWithoutAPath) {
+    struct FileCase {
+        const char *name;
+        std::string bytes;
+        std::vector<std::string> paths;
+        int last; // the result that ended the reading
+    };
+    const FileCase cases[] = {
+        {"lines with CR LF up to an empty one",
+         "A.EDT 1 2\r\nB C.EDT\r\n\r\nD.EDT\r\n",
+         {"A.EDT", "B C.EDT"},
+         0},
+        {"a last line without its end", "A.EDT\nB.EDT", {"A.EDT", "B.EDT"}, 0},
+        {"an overlong line", "A.EDT\n" + std::string(2000, 'x') + "\nB.EDT\n", {"A.EDT"}, -1},
+        {"a zero byte", std::string("A.EDT\nB\0C\n", 10), {"A.EDT"}, -1},
+        {"an empty file", "", {}, 0},
+    };
+    for (const FileCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE *f = StreamOf(c.bytes);
+        std::vector<std::string> paths;
+        PlayListLine line{};
+        int r;
+        while ((r = ReadPlayListLine(f, &line)) == 1)
+            paths.push_back(line.path);
+        std::fclose(f);
+        EXPECT_EQ(paths, c.paths);
+        EXPECT_EQ(r, c.last);
+    }
 }
 
 } // namespace

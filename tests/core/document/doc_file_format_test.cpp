@@ -2,9 +2,9 @@
 // version 1.0 widening, inserting pages, the record streams, and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -174,6 +174,7 @@ class DocFileTest : public DocModelTest {
         RegisterPackageResource = nullptr;
         ContentLimitDialogShown = 1; // the dialog has its own test
         CurrentPageNumber = 1;
+        PageModified = 0;
         char pattern[] = "/tmp/tavirex_docfile_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -215,6 +216,8 @@ class DocFileTest : public DocModelTest {
         EXPECT_GE(fd, 0);
         int result = ReadDocumentHeader(fd) ? ReadDocumentFile(0, fd) : -1;
         _close(fd);
+        // As the open commands leave it: the working page is its stored copy.
+        PageModified = 0;
         return result;
     }
     // The bytes WritePageToFile gives for page n of the store.
@@ -452,7 +455,8 @@ TEST_F(DocFileTest, HeaderCarriesTheDocumentsFields) {
     ASSERT_EQ(Save(Path("a.edt")), 1);
     Bytes f = ReadBytes(Path("a.edt"));
     ASSERT_GE(f.size(), 316u + 6120u + 3156u + 4u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(f.data()), 16), std::string("Orvane Tavirex\0\0", 16));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(f.data()), 16),
+              std::string("Orvane Tavirex\0\0", 16));
     EXPECT_EQ(U16At(f.data(), 16), 256);
     EXPECT_EQ(U16At(f.data(), 18), 1);
     EXPECT_EQ(U16At(f.data(), 20), 1);
@@ -670,9 +674,9 @@ Bytes OldVersionDocument() {
     uint32_t first = 3, last = 9;
     std::memcpy(play + 0, &first, 4);
     std::memcpy(play + 4, &last, 4);
-    play[8] = 1, play[10] = 15;  // in timing: mode 1, 15 tenths
-    play[20] = 2;                // active timing: key in
-    play[32] = 3;                // out timing: timer
+    play[8] = 1, play[10] = 15; // in timing: mode 1, 15 tenths
+    play[20] = 2;               // active timing: key in
+    play[32] = 3;               // out timing: timer
     play[44] = 0x44, play[71] = 0x71;
     put(play, sizeof play);
     uint32_t n = 1;
@@ -686,8 +690,8 @@ Bytes OldVersionDocument() {
     uint8_t object[912] = {};
     int16_t kind = ObjectImage;
     std::memcpy(object + 6, &kind, 2);
-    object[226 - 2] = 0x26;                        // first part's draw word
-    object[284] = 0x84;                            // third part's sound (first byte)
+    object[226 - 2] = 0x26; // first part's draw word
+    object[284] = 0x84;     // third part's sound (first byte)
     int16_t action = LinkExternalProgram;
     std::memcpy(object + 328, &action, 2);
     uint32_t value = 12, marker = 0x777;
@@ -863,9 +867,9 @@ const CorruptCase kCorruptCases[] = {
      [](Bytes &f) { f[FirstPageAt() + sizeof(PageRecord)] = 0; }}, // the page's first name
     {"string longer than the rest",
      [](Bytes &f) {
-         Poke<uint32_t>(f, FirstPageAt() + 672, 0);   // no chain
-         Poke<uint32_t>(f, FirstPageAt() + 676, 0);   // no path
-         Poke<uint32_t>(f, FirstPageAt() - 4, 1u);    // one page
+         Poke<uint32_t>(f, FirstPageAt() + 672, 0);        // no chain
+         Poke<uint32_t>(f, FirstPageAt() + 676, 0);        // no path
+         Poke<uint32_t>(f, FirstPageAt() - 4, 1u);         // one page
          f.resize(FirstPageAt() + sizeof(PageRecord) + 3); // a name that breaks off
      }},
     {"object of an unknown kind", [](Bytes &f) { Poke<int16_t>(f, FirstObjectAt() + 6, 4242); }},
@@ -946,11 +950,17 @@ TEST_F(DocFileTest, AFailedReadShowsTheContentLimitBoxOncePerRun) {
 TEST_F(DocFileTest, AFailedWriteIsReportedAndTheDocumentStaysModified) {
     BuildDocument(1);
     DocumentModified = 1;
+    // An edit held in the working page is stored even though the write fails.
+    PageListGetPage(&PageStore, &CurrentPage, 1);
+    CurrentPage.flowRepeat = 55;
+    PageModified = 1;
     int fd = _open(Path("a.edt").c_str(), O_RDONLY | O_CREAT | O_BINARY, _S_IREAD | _S_IWRITE);
     EXPECT_EQ(WriteDocumentFile(fd), 0);
     _close(fd);
     EXPECT_EQ(DocumentModified, 1);
-    EXPECT_EQ(PageModified, 1);
+    PageRecord stored;
+    ASSERT_TRUE(PageListGetPageRaw(&PageStore, &stored, 1));
+    EXPECT_EQ(stored.flowRepeat, 55);
 }
 
 // ---- Record streams -------------------------------------------------------------------------

@@ -172,12 +172,6 @@ const IdName kNotBuilt[] = {
     {387, "Group Unlock"},
     {393, "Group Object Navigation"},
     {600, "Default Page Properties"},
-    {507, "Cut Pages"},
-    {508, "Copy Pages"},
-    {509, "Paste Pages"},
-    {511, "Insert Default Page"},
-    {512, "Copy Page to Next"},
-    {513, "Append Default Page"},
     {502, "Goto First Page"},
     {505, "Goto Last Page"},
     {506, "Goto Page"},
@@ -282,6 +276,13 @@ TEST_F(MenuDispatch, CommandsReachTheirHandlersThroughTheMainWindow) {
                 std::strcmp(c.name, "PlayMenuCommand") == 0 || std::strcmp(c.name, "DeletePages") == 0)
                 continue;
             if (NotBuilt(c.id))
+                TestQueueMessageBoxAnswer(IDOK);
+            // Cut and Copy ask for a range (cancelled here); the blank page is not copied to
+            // the next one (a box says so).
+            if (c.id == 507 || c.id == 508)
+                TestQueueDialogAnswer("DLG_PAGERANGE", IDCANCEL,
+                                      [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+            if (c.id == 512)
                 TestQueueMessageBoxAnswer(IDOK);
             SendMessageA(MainWindow, WM_COMMAND, c.id, 0);
             expected.emplace_back(c.id, c.name);
