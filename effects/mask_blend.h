@@ -10,8 +10,9 @@
 void BlendRowAtAlpha(uint8_t *out, const uint8_t *fresh, const uint8_t *old, size_t pixels, int bytesPerPixel,
                      int a);
 
-// Each byte's alpha from its mask byte m: clamp((m - 255 + 2 * t) * steep, 0, 255), steep
-// 1..32, t >= 0. mask holds the pixel's mask value in each of its bytes. out may be old.
+// Each byte's alpha from its pixel's mask value m: clamp((m - 255 + 2 * t) * steep, 0, 255),
+// steep 1..32, t >= 0. mask holds one value a pixel on 32 bits and the pixel's value in each
+// of its three bytes on 24 bits. out may be old.
 void BlendRowByMask(uint8_t *out, const uint8_t *fresh, const uint8_t *old, const uint8_t *mask,
                     size_t pixels, int bytesPerPixel, int t, int steep);
 

@@ -303,8 +303,11 @@ void MaskRow(const uint8_t *picture, uint8_t *mask, int w, int invert, RowBounds
             } else {
                 m = MaskValue(picture + at, Channel, invert);
             }
-            for (int c = 0; c < BytesPerPixel; ++c)
-                mask[at + c] = static_cast<uint8_t>(m);
+            if (BytesPerPixel == 4)
+                mask[col] = static_cast<uint8_t>(m);
+            else
+                for (int c = 0; c < BytesPerPixel; ++c)
+                    mask[at + c] = static_cast<uint8_t>(m);
             lo = std::min(lo, m);
             hi = std::max(hi, m);
         }
@@ -381,6 +384,15 @@ inline int MaskAlpha(int m, int c, int steep) {
     return __builtin_convertvector(mixed, Bytes32) & keep;
 }
 
+// Eight one-byte mask values, each spread over the four bytes of its pixel.
+[[gnu::always_inline]] inline Bytes32 SpreadMask(const uint8_t *p) {
+    Bytes32 v{};
+    std::memcpy(&v, p, 8);
+    const Bytes32 spread{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                         4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7};
+    return __builtin_shuffle(v, spread);
+}
+
 // The scalar rest of a row, from byte `from` on.
 inline void BlendTailAtAlpha(uint8_t *out, const uint8_t *fresh, const uint8_t *old, size_t from,
                              size_t bytes, int bytesPerPixel, int a) {
@@ -413,14 +425,16 @@ inline void BlendTailAtAlpha(uint8_t *out, const uint8_t *fresh, const uint8_t *
     const SignedWords32 zero{}, top = zero + int16_t{255};
     size_t i = 0;
     for (; i + 32 <= bytes; i += 32) {
-        const SignedWords32 raw = (__builtin_convertvector(Load(mask + i), SignedWords32) + c) * steep16;
+        const Bytes32 m = bytesPerPixel == 4 ? SpreadMask(mask + i / 4) : Load(mask + i);
+        const SignedWords32 raw = (__builtin_convertvector(m, SignedWords32) + c) * steep16;
         const SignedWords32 low = raw < zero ? zero : raw;
         const SignedWords32 a = low > top ? top : low;
         Store(out + i, BlendBytes(Load(fresh + i), Load(old + i), __builtin_convertvector(a, Words32), keep));
     }
     for (; i < bytes; ++i)
-        out[i] =
-            bytesPerPixel == 4 && i % 4 == 3 ? 0 : BlendByte(fresh[i], old[i], MaskAlpha(mask[i], c, steep));
+        out[i] = bytesPerPixel == 4 && i % 4 == 3
+                     ? 0
+                     : BlendByte(fresh[i], old[i], MaskAlpha(mask[bytesPerPixel == 4 ? i / 4 : i], c, steep));
 }
 
 // (b * 255) >> 8 is b less one, but 0 stays 0: a compare and an add, no multiplies.
@@ -666,7 +680,9 @@ int RunMaskWipe(HDC target, const EffectDescriptor *effect, const uint8_t *fresh
     // run from the same unchanged file at the same size takes them as they are.
     const int blocks = BlockCount(w);
     const size_t rowBytes = layout.RowBytes(), boundsBytes = static_cast<size_t>(blocks + 1) * 2;
-    uint8_t *mask = KeepRows(KeptRows::Mask, rowBytes * h);
+    // One mask byte a pixel on 32 bits; on 24 bits each byte of a pixel holds its value.
+    const size_t maskRowBytes = layout.bytesPerPixel == 4 ? static_cast<size_t>(w) : rowBytes;
+    uint8_t *mask = KeepRows(KeptRows::Mask, maskRowBytes * h);
     uint8_t *bounds = KeepRows(KeptRows::Bounds, boundsBytes * h);
     auto rowBounds = [&](int row) {
         uint8_t *at = bounds + boundsBytes * row;
@@ -713,7 +729,6 @@ int RunMaskWipe(HDC target, const EffectDescriptor *effect, const uint8_t *fresh
         L_PaintDC(blend->dc, &picture.bitmap, &whole, nullptr, &into, nullptr, SRCCOPY);
         FreeImageRecord(&picture);
         blend->Pull();
-        // Every byte of a pixel in the mask rows holds the pixel's mask value.
         lowest = 255;
         highest = 0;
         for (int row = 0; row < h; ++row) {
@@ -721,14 +736,14 @@ int RunMaskWipe(HDC target, const EffectDescriptor *effect, const uint8_t *fresh
             const RowBounds b = rowBounds(row);
             // A mask stretched taller repeats its rows: a row like the one above takes its values.
             if (row > 0 && std::memcmp(blend->bits + base, blend->bits + base - rowBytes, rowBytes) == 0) {
-                std::memcpy(mask + base, mask + base - rowBytes, rowBytes);
+                std::memcpy(mask + maskRowBytes * row, mask + maskRowBytes * (row - 1), maskRowBytes);
                 std::memcpy(b.lowest, b.lowest - boundsBytes, boundsBytes);
                 continue;
             }
             if (layout.bytesPerPixel == 4)
-                MaskRowOf<4>(channel, blend->bits + base, mask + base, w, invert, b);
+                MaskRowOf<4>(channel, blend->bits + base, mask + maskRowBytes * row, w, invert, b);
             else
-                MaskRowOf<3>(channel, blend->bits + base, mask + base, w, invert, b);
+                MaskRowOf<3>(channel, blend->bits + base, mask + maskRowBytes * row, w, invert, b);
             lowest = std::min<int>(lowest, b.lowest[blocks]);
             highest = std::max<int>(highest, b.highest[blocks]);
         }
@@ -836,7 +851,9 @@ int RunMaskWipe(HDC target, const EffectDescriptor *effect, const uint8_t *fresh
                         BlendRowAtEdge(out + skip, fresh + base + skip, pixels, layout.bytesPerPixel);
                         break;
                     case BlockKind::Mixed:
-                        BlendRowByMask(out + skip, fresh + base + skip, oldRow + skip, mask + base + skip,
+                        BlendRowByMask(out + skip, fresh + base + skip, oldRow + skip,
+                                       mask + maskRowBytes * row +
+                                           (layout.bytesPerPixel == 4 ? skip / 4 : skip),
                                        pixels, layout.bytesPerPixel, t, steep);
                         break;
                     }

@@ -21,20 +21,22 @@ struct Rows {
     std::vector<uint8_t> fresh, old, mask;
 };
 
-// Random colours; the mask holds one random value per pixel in each of its bytes.
+// Random colours; the mask holds one random value a pixel: once on 32 bits, in each of the
+// pixel's bytes on 24.
 Rows RandomRows(size_t pixels, int bytesPerPixel, unsigned seed) {
     std::mt19937 random(seed);
     Rows r;
     const size_t bytes = pixels * bytesPerPixel;
     r.fresh.resize(bytes);
     r.old.resize(bytes);
-    r.mask.resize(bytes);
+    const int maskBytes = bytesPerPixel == 4 ? 1 : bytesPerPixel;
+    r.mask.resize(pixels * maskBytes);
     for (size_t i = 0; i < bytes; ++i) {
         r.fresh[i] = static_cast<uint8_t>(random());
         r.old[i] = static_cast<uint8_t>(random());
     }
     for (size_t p = 0; p < pixels; ++p)
-        std::fill_n(r.mask.begin() + p * bytesPerPixel, bytesPerPixel, static_cast<uint8_t>(random()));
+        std::fill_n(r.mask.begin() + p * maskBytes, maskBytes, static_cast<uint8_t>(random()));
     return r;
 }
 
@@ -43,9 +45,10 @@ std::vector<uint8_t> Expected(const Rows &r, int bytesPerPixel, int (*alphaOf)(i
                               int t, int steep) {
     std::vector<uint8_t> out(r.fresh.size());
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = bytesPerPixel == 4 && i % 4 == 3
-                     ? 0
-                     : Reference(r.fresh[i], r.old[i], alphaOf(r.mask[i], t, steep));
+        out[i] =
+            bytesPerPixel == 4 && i % 4 == 3
+                ? 0
+                : Reference(r.fresh[i], r.old[i], alphaOf(r.mask[bytesPerPixel == 4 ? i / 4 : i], t, steep));
     return out;
 }
 
