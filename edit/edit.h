@@ -89,12 +89,12 @@ extern int CanvasButtonDown;    // a left press that began on the canvas is held
 extern int ShapePlacementMode;  // a new shape waits for its place
 extern int ImagePlacementMode;  // likewise a picture
 extern int VideoPlacementMode;  // likewise a video
-extern HGLOBAL HoverObject;     // the object under the hover frame
+extern HGLOBAL HotObject;       // the object under the hover frame
 extern int CanvasSnapshotValid; // 0 makes the next canvas paint redraw the page
-extern int SelectedObjectCount; // visible selected objects
+extern int SelectionCount;      // visible selected objects
 extern RECT SelectionRect;      // their union
 extern int GroupCommandNumber;  // 1 to 12, the pending group command
-extern int TextTypingOn;        // text is being typed into an object
+extern int TextTypingActive;    // text is being typed into an object
 // Set before a file dialog, a dialog or a picture save so that the click that closes it
 // never reaches the page; the canvas's refocus timer (3025) clears it.
 extern int CanvasInputHold;

@@ -160,12 +160,12 @@ int CanvasButtonDown = 0;
 int ShapePlacementMode = 0;
 int ImagePlacementMode = 0;
 int VideoPlacementMode = 0;
-HGLOBAL HoverObject = 0;
+HGLOBAL HotObject = 0;
 int CanvasSnapshotValid = 0;
-int SelectedObjectCount = 0;
+int SelectionCount = 0;
 RECT SelectionRect = {0, 0, 0, 0};
 int GroupCommandNumber = 0;
-int TextTypingOn = 0;
+int TextTypingActive = 0;
 int TopRightPanelChoice = 0;
 HGLOBAL PanelObject = 0;
 POINT CanvasPlacementPoint = {0, 0};
@@ -209,14 +209,14 @@ void ToggleSelectionCommand() {
     ShowCommandNotAvailable(0, "Toggle Select / Deselect");
 }
 int DeselectAllObjects() {
-    SelectedObjectCount = 0;
+    SelectionCount = 0;
     return 0;
 }
 int DeselectObjectsNotOfKinds(int, int) {
     return 0;
 }
 int UpdateSelectionBounds() {
-    return SelectedObjectCount;
+    return SelectionCount;
 }
 void EnterResizeMode() {
     ShowCommandNotAvailable(0, "Resize");
@@ -296,14 +296,14 @@ void DrawGuideLines(HDC, int) {}
 
 // ---- Hover, placement and text typing ------------------------------------------------------
 void ClearHotObject() {
-    HoverObject = 0;
+    HotObject = 0;
 }
 void DrawHotObjectFrameOnDc(HDC, int) {}
 void EndPlacementModes() {
     ShapePlacementMode = ImagePlacementMode = VideoPlacementMode = 0;
 }
 void EndTextEdit() {
-    TextTypingOn = 0;
+    TextTypingActive = 0;
 }
 // Text mode turned on (the menu's and the toolbar's Toggle Text Mode): typing is not built,
 // so text mode stays off.

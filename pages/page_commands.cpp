@@ -191,7 +191,7 @@ void PreparePageChange(int playOutSound, int drawOutEffects) {
 
 void EnterCurrentPage(int playInSound) {
     StopAllSounds(1);
-    const bool wasTyping = TextTypingOn != 0;
+    const bool wasTyping = TextTypingActive != 0;
     EndTextEdit();
     CanvasPlacementPoint = POINT{DocumentSettings.textStartX, DocumentSettings.textStartY};
     if (wasTyping && !DocumentLoading)

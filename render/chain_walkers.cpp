@@ -261,9 +261,9 @@ void PlayPageObjectOutEffects(HWND window, PageRecord *page) {
     HDC dc = GetDC(window);
     if (!dc)
         return;
-    if (HoverObject) {
+    if (HotObject) {
         DrawHotObjectFrameOnDc(dc, 1);
-        HoverObject = 0;
+        HotObject = 0;
     }
     const HGLOBAL chain = page->objectHead;
     CanvasPaintingFlag = 1; // so that breaks are polled

@@ -46,7 +46,7 @@ void DrawProgButton(HWND window, int n, int look) {
 
 // The TEXT button as text mode stands.
 void DrawTextButtonState(HWND window) {
-    DrawProgButton(window, kTextModeButton, TextTypingOn ? 2 : 0);
+    DrawProgButton(window, kTextModeButton, TextTypingActive ? 2 : 0);
 }
 
 void CreateProgTooltips(HWND window) {
@@ -121,20 +121,20 @@ void OnLButtonDown(HWND window, int x, int y) {
     ProgPressed = hit;
     ProgLeftPressed = 0;
     if (hit == kTextModeButton)
-        DrawProgButton(window, hit, TextTypingOn ? 0 : 2);
+        DrawProgButton(window, hit, TextTypingActive ? 0 : 2);
     else
         DrawProgButton(window, hit, 2);
 }
 
 // The TEXT button keeps its selected look while text mode is on.
 bool TakesHoverLook(int n) {
-    return n != kTextModeButton || !TextTypingOn;
+    return n != kTextModeButton || !TextTypingActive;
 }
 
 // The look of the pressed button while held on it.
 void DrawPressedLook(HWND window) {
     if (ProgPressed == kTextModeButton)
-        DrawProgButton(window, ProgPressed, TextTypingOn ? 0 : 2);
+        DrawProgButton(window, ProgPressed, TextTypingActive ? 0 : 2);
     else
         DrawProgButton(window, ProgPressed, 2);
 }
@@ -164,7 +164,7 @@ void OnMouseMove(HWND window, WPARAM keys, LPARAM lParam, int x, int y) {
         }
         return;
     }
-    if (!ShapePlacementMode && !ImagePlacementMode && !VideoPlacementMode && HoverObject)
+    if (!ShapePlacementMode && !ImagePlacementMode && !VideoPlacementMode && HotObject)
         ClearHotObject();
     SetFocus(window);
     RelayToTooltip(window, WM_MOUSEMOVE, keys, lParam, ProgTooltip);
@@ -337,7 +337,7 @@ void ProgToolbarCommand(HWND, int n) {
         RunCtrlCommand(22, false);
         break;
     case 9:
-        if (SelectedObjectCount == 0)
+        if (SelectionCount == 0)
             DeleteCharAfterCaret(EditCanvasWindow);
         else
             DeleteSelectedObjects(EditCanvasWindow);

@@ -174,7 +174,7 @@ void OnMouseMove(HWND window, WPARAM keys, LPARAM lParam, int x, int y) {
         }
         return;
     }
-    if (!ShapePlacementMode && !ImagePlacementMode && !VideoPlacementMode && HoverObject)
+    if (!ShapePlacementMode && !ImagePlacementMode && !VideoPlacementMode && HotObject)
         ClearHotObject();
     SetFocus(window);
     RelayToTooltip(window, WM_MOUSEMOVE, keys, lParam, TaskTooltip);
@@ -721,7 +721,7 @@ void EndObjectSelection() {
         return;
     UpdateSelectionBounds();
     DirtyListStore(&DirtyRects, SelectionRect);
-    if (SelectedObjectCount < 2)
+    if (SelectionCount < 2)
         DeselectObjectHandle(PanelObject);
     else
         DeselectAllObjects();

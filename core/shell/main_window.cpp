@@ -235,7 +235,7 @@ void OnMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessageA(EditCanvasWindow, message, wParam, PackPoint(p));
         return;
     }
-    if (!ShapePlacementMode && !ImagePlacementMode && !VideoPlacementMode && HoverObject)
+    if (!ShapePlacementMode && !ImagePlacementMode && !VideoPlacementMode && HotObject)
         ClearHotObject();
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -252,7 +252,7 @@ void OnMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         EndPlacementModes();
         MainLeftButtonDown = 0;
         // A click on the free area deselects.
-        if (SelectedObjectCount > 0) {
+        if (SelectionCount > 0) {
             AddDirtyRect(EditCanvasWindow, &SelectionRect, 0);
             DeselectAllObjects();
             CanvasSnapshotValid = 0;
@@ -473,7 +473,7 @@ void GotoPageByMenu(UINT menuId) {
 }
 
 void ToggleTextMode() {
-    if (TextTypingOn)
+    if (TextTypingActive)
         EndTextEdit();
     else
         ShowTextCaret();

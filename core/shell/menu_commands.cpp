@@ -27,7 +27,7 @@ void CtrlKeyCommand(int controlCode, int bits) {
 }
 
 void DeleteCommand() {
-    if (SelectedObjectCount > 0) {
+    if (SelectionCount > 0) {
         RecordSelectedObjectsDeletion();
         DeleteSelectedObjects(EditCanvasWindow);
     } else {

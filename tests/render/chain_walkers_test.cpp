@@ -417,9 +417,9 @@ TEST_F(ChainWalkersTest, PagePreviewRunsInAndOutObjectsFirstThenOutOnlyOnes) {
     HGLOBAL head = MakeChain({{'A', 0, 5, 1, 0}, {'B', 3, 5, 1, 0}, {'C', 0, 5, 1, 0}, {'D', 2, 5, 1, 0}});
     PageRecord page{};
     page.objectHead = head;
-    HoverObject = Obj('C');
+    HotObject = Obj('C');
     PlayPageObjectOutEffects(0, &page);
-    EXPECT_EQ(HoverObject, 0u);
+    EXPECT_EQ(HotObject, 0u);
     // B and D (in- and out-effect) leave first, each over the page recomposed without it, then
     // A and C (out-effect only).
     EXPECT_EQ(g_log, "C* A* D* hide:B@10,10,10x10 C* A* hide:D@10,10,10x10 "

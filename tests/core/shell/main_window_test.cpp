@@ -27,7 +27,7 @@ class MainWindowRun : public ProgramRunTest {
     void TearDown() override {
         PlayingFlag = 0;
         PlayBreakRequest = PlayLoopKey = DisplayWindowKey = DisplayStopFlag = 0;
-        SelectedObjectCount = 0;
+        SelectionCount = 0;
         ProgramRunTest::TearDown();
     }
     static std::string ClassOf(HWND h) {
@@ -247,13 +247,13 @@ TEST_F(MainWindowRun, MouseGoesToTheCanvasWithNegativePositionsKeptAndAFreeClick
         EXPECT_EQ(LastButtonDownPoint.x, -46);
         EXPECT_EQ(MainLeftButtonDown, 1);
 
-        SelectedObjectCount = 2;
+        SelectionCount = 2;
         CurrentMainPanel = PanelWindows[kPanelColorWnd];
         SendMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(900, 700));
-        EXPECT_EQ(SelectedObjectCount, 2); // the colour panel keeps its selection
+        EXPECT_EQ(SelectionCount, 2); // the colour panel keeps its selection
         CurrentMainPanel = PanelWindows[kPanelPageWnd];
         SendMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(900, 700));
-        EXPECT_EQ(SelectedObjectCount, 0);
+        EXPECT_EQ(SelectionCount, 0);
         EXPECT_EQ(MainLeftButtonDown, 0);
         CurrentMainPanel = 0;
         TestRecordMessages(false);

@@ -304,7 +304,7 @@ TEST_F(MenuDispatch, CommandsOfPartsNotBuiltSaySoInOneBoxEach) {
             ExpectNotAvailableBox(c.name, [&] { SendMessageA(MainWindow, WM_COMMAND, c.id, 0); });
         }
         CurrentMainPanel = 0;
-        EXPECT_EQ(TextTypingOn, 0) << "text mode cannot be on without typing";
+        EXPECT_EQ(TextTypingActive, 0) << "text mode cannot be on without typing";
         PostClose();
     });
     EXPECT_EQ(RunProgram(), 0);
