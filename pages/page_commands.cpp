@@ -108,13 +108,8 @@ void CheckAnimationPageFile() {
     if (!path[0]) {
         ClearPageAnimationState(&CurrentPage);
     } else if (!FileReadable(path)) {
-        char fileName[kPathBufferSize] = "";
-        GetFileNamePart(fileName, path);
         char inEditFolder[kPathBufferSize] = "";
-        const int length =
-            std::snprintf(inEditFolder, sizeof inEditFolder, "%s\\%s", GetDocumentEditFolder(), fileName);
-        const bool fits = length > 0 && static_cast<size_t>(length) < sizeof inEditFolder;
-        if (fileName[0] && fits && FileReadable(inEditFolder)) {
+        if (PathInDocumentEditFolder(path, inEditFolder) && FileReadable(inEditFolder)) {
             SetStringHandle(&CurrentPage.animationPath, inEditFolder);
         } else {
             MessageBoxA(EditCanvasWindow, PathForDisplay(inEditFolder).c_str(),
@@ -176,7 +171,7 @@ void PreparePageChange(int playOutSound, int drawOutEffects) {
     CommitEditedPage(CurrentPageNumber);
     if (playOutSound)
         PlayPageSound(&CurrentPage.effects.out.sound);
-    if (drawOutEffects && CanvasAnimationSwitch && EditCanvasWindow) {
+    if (drawOutEffects && EditAnimationSwitch && EditCanvasWindow) {
         PlayPageObjectOutEffects(EditCanvasWindow, &CurrentPage);
         HDC dc = GetDC(EditCanvasWindow);
         if (dc) {
@@ -201,6 +196,7 @@ void EnterCurrentPage(int playInSound) {
     ResetGroupNavigation();
     SetCursor(LoadCursorA(0, IDC_ARROW));
     FreeCanvasSnapshot();
+    InEffectsShownFlag = 0; // the page's in-effects play on its first paint
     ClearGifPlayerStopFlag();
 
     PageListGetPage(&PageStore, &CurrentPage, CurrentPageNumber);

@@ -131,9 +131,11 @@ int TakeActionBlock(ObjectLinkRecord *link, HGLOBAL block) {
 
 } // namespace
 
-int SetLinkProgramBlock(ObjectLinkRecord *link, const char *path) {
-    if (!link)
-        return 0;
+namespace {
+
+// A new action block of `kind`, filled by fill(block), given to the link's action tail; with
+// no memory the link owns no block and 0 is returned.
+template <class Fill> int GiveActionBlock(ObjectLinkRecord *link, uint16_t kind, Fill fill) {
     HGLOBAL h = AllocRecordBlock<LinkBlock>();
     {
         LockedBlock<LinkBlock> b(h);
@@ -142,31 +144,30 @@ int SetLinkProgramBlock(ObjectLinkRecord *link, const char *path) {
                 GlobalFree(h);
             return TakeActionBlock(link, 0);
         }
-        b->kind = LinkBlockProgram;
-        CopyPath(b->path, path);
+        b->kind = kind;
+        fill(*b);
     }
     return TakeActionBlock(link, h);
+}
+
+} // namespace
+
+int SetLinkProgramBlock(ObjectLinkRecord *link, const char *path) {
+    if (!link)
+        return 0;
+    return GiveActionBlock(link, LinkBlockProgram, [path](LinkBlock &b) { CopyPath(b.path, path); });
 }
 
 int SetLinkSoundBlock(ObjectLinkRecord *link, const SoundRecord *sound) {
     if (!link)
         return 0;
-    HGLOBAL h = AllocRecordBlock<LinkBlock>();
-    {
-        LockedBlock<LinkBlock> b(h);
-        if (!b) {
-            if (h)
-                GlobalFree(h);
-            return TakeActionBlock(link, 0);
-        }
-        b->kind = LinkBlockSound;
-        if (sound) {
-            CopySoundSlot(&b->sound, sound);
-            char name[kStringFieldBytes] = {};
-            HGLOBAL text = b->sound.fileName;
-            if (CopyStringHandleOut(name, &text))
-                CopyPath(b->path, name);
-        }
-    }
-    return TakeActionBlock(link, h);
+    return GiveActionBlock(link, LinkBlockSound, [sound](LinkBlock &b) {
+        if (!sound)
+            return;
+        CopySoundSlot(&b.sound, sound);
+        char name[kStringFieldBytes] = {};
+        HGLOBAL text = b.sound.fileName;
+        if (CopyStringHandleOut(name, &text))
+            CopyPath(b.path, name);
+    });
 }

@@ -324,13 +324,8 @@ void CheckAnimationPage() {
         EnterAnimationPage();
         return;
     }
-    char fileName[kPathBufferSize] = "";
-    GetFileNamePart(fileName, path);
     char inEditFolder[kPathBufferSize] = "";
-    const int length =
-        std::snprintf(inEditFolder, sizeof inEditFolder, "%s\\%s", GetDocumentEditFolder(), fileName);
-    const bool fits = length > 0 && static_cast<size_t>(length) < sizeof inEditFolder;
-    if (fileName[0] && fits && FileReadable(inEditFolder)) {
+    if (PathInDocumentEditFolder(path, inEditFolder) && FileReadable(inEditFolder)) {
         SetStringHandle(&CurrentPage.animationPath, inEditFolder);
         PageModified = 1;
         CommitEditedPage(CurrentPageNumber);

@@ -320,3 +320,10 @@ const char *GetDocumentEditFolder() {
 const char *GetDocumentVideoFolder() {
     return TerminatedCopy(DocumentSettings.videoFolder);
 }
+
+bool PathInDocumentEditFolder(const char *path, char *out) {
+    char fileName[kPathBufferSize] = "";
+    GetFileNamePart(fileName, path);
+    const int length = std::snprintf(out, kPathBufferSize, "%s\\%s", GetDocumentEditFolder(), fileName);
+    return fileName[0] && length > 0 && static_cast<size_t>(length) < kPathBufferSize;
+}

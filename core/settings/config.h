@@ -81,6 +81,9 @@ enum : int {
 // The configuration's folders for the open document.
 const char *GetDocumentEditFolder();
 const char *GetDocumentVideoFolder();
+// The file name of path in the document's EDIT folder, into out (kPathBufferSize bytes);
+// false, out holding what fitted, when path has no file name or the result does not fit.
+bool PathInDocumentEditFolder(const char *path, char *out);
 
 // ---- Serial port ---------------------------------------------------------------------------
 // The serial layer's codes for the configured values.
