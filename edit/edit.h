@@ -8,8 +8,7 @@
 #include "platform/types.h"
 
 // ---- Windows -------------------------------------------------------------------------------
-// The canvas "MainEdit" and the panels of this module.
-LRESULT CALLBACK MainEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The panels of this module (the canvas "MainEdit": its own section below).
 void RegisterLayerWnd(HINSTANCE instance);
 HWND CreateLayerWnd(HINSTANCE instance, HWND mainWindow);
 void RegisterGridWnd(HINSTANCE instance);
@@ -125,8 +124,6 @@ extern HRGN CanvasClipRegion;
 // Turns a pending keyboard move of the selection into undo steps; nothing when none is
 // pending or one is being flushed.
 void FlushPendingMoveUndo();
-// Leaves the current page and enters it again.
-void RedrawCurrentPage();
 // Clears the selected bit of one object and refreshes the selection bounds.
 void DeselectObjectHandle(HGLOBAL object);
 // The cursor of a pending pick dragged over the bars (0 until the canvas loads it).
@@ -145,12 +142,184 @@ void ResetGroupNavigation();
 void ResetCanvasModes();
 // The guide lines of a newly entered page have not been drawn yet.
 void ForgetGuideLinePositions();
-// The grid panel's animation button: page changes play the objects' out-effects on the canvas.
-extern int CanvasAnimationSwitch;
+// Set while a document is read; the canvas ignores input meanwhile.
+extern int DocumentLoading;
+
+// ---- Painting ------------------------------------------------------------------------------
+// The canvas's paint handler: the page from the snapshot or composed anew, the in-effect
+// layer on top, the overlays taken off and put back, a pending page commit served.
+void PaintEditCanvas(HWND window);
+// Background and the objects without an in-effect into the back buffer (rect inclusive).
+void ComposeCanvasBase(HDC backDc, const RECT *rect);
+// Keeps the painted rectangle of the back buffer in the snapshot while it is not valid.
+void SaveCanvasSnapshot(HDC backDc, const RECT *rect);
+// Drops the snapshot's valid mark and repaints the whole canvas at once.
+void RedrawCanvas();
+// Leaves the current page and enters it again, with its sounds and a full repaint.
+void RedrawCurrentPage();
 // A new memory DC like reference (the screen's when 0) holding a page-size bitmap with the
 // page's background and its visible objects, in-effects not played; *previous is the bitmap
 // the DC held before. The caller selects it back and deletes the page bitmap and the DC. 0
 // when the bitmap cannot be made.
 HDC RenderPageToMemoryDC(HDC reference, int *width, int *height, HBITMAP *previous, PageRecord *page);
-// Set while a document is read; the canvas ignores input meanwhile.
-extern int DocumentLoading;
+// The same with the page's background only.
+HDC RenderPageBackgroundToMemoryDC(HDC reference, int *width, int *height, HBITMAP *previous,
+                                   PageRecord *page);
+// The player's: every visible object of the chain with an in-effect, tail first, its effect
+// played, no clip; and the out-effects of the chain's visible objects.
+void PlayChainInEffects(HDC dc, HGLOBAL chain);
+void PlayChainOutEffects(HDC dc, HGLOBAL chain);
+// (0, 0, page width - 1, page height - 1); the page is not read.
+void GetPageRect(const PageRecord *page, RECT *out);
+// The object's kind word, 0 for a null handle.
+int GetObjectKindOfHandle(HGLOBAL object);
+// GetObjectRect of the object behind the handle; (0, 0, 0, 0) for a null handle.
+void GetObjectRectOfHandle(HGLOBAL object, RECT *out);
+// 1 when some object of the chain has a non-zero in-effect (out-effect) code or a click action.
+int ChainHasInEffect(HGLOBAL chain);
+int ChainHasOutEffect(HGLOBAL chain);
+int ChainHasLinkAction(HGLOBAL chain);
+// The grid panel's animation option (on at start): a page's in-effects play on its first
+// paint and page changes play the objects' out-effects on the canvas.
+extern int EditAnimationSwitch;
+// Raised by the background panels and undo replay: the next paint stores the page.
+extern int PageCommitRequest;
+// Set when a break key stopped the running paint; its remaining steps were skipped.
+extern int CanvasPaintBroken;
+
+// ---- Canvas window and timers --------------------------------------------------------------
+// The canvas "MainEdit" (class and window procedure) and the first-level dispatch of its
+// messages: paints, buttons, moves, keys and characters to the handlers below, the rest to
+// the default handling.
+LRESULT CALLBACK EditCanvasWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DispatchCanvasInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// One 16-bit word of a packed point: above 30000 it stands for a negative coordinate
+// (relayed and captured points may lie left of or above the canvas).
+int CanvasPointWord(unsigned word);
+// The modifier word from the live key state: Shift 3, Ctrl 4, Alt 8.
+void ReadModifierKeys();
+
+// The canvas's one-shot timers besides the start-up ones of core/shell/startup.h.
+constexpr UINT_PTR kCanvasRepaintTimer = 3029;       // full repaint now, then 3030
+constexpr UINT_PTR kCanvasPlayersResumeTimer = 3030; // animated pictures may start again
+constexpr UINT_PTR kCanvasClockTimer = 3034;         // the clock or counter display on the canvas
+constexpr UINT_PTR kCanvasPageUpTimer = 3039;        // a paint broken by Page Up: Page Up again
+constexpr UINT_PTR kCanvasPageDownTimer = 3040;      // likewise Page Down
+constexpr UINT_PTR kCanvasOpenRepaintTimer = 3121;   // the paint deferred while a document is read
+// Runs the handler of a canvas timer; a timer that is not the canvas's is killed.
+void RunCanvasTimer(HWND canvas, UINT_PTR id);
+// The render engine's start result at the canvas's creation (0 started).
+int CanvasEngineStartCause();
+// After a paint: arms the Page Up or Page Down repeat when a break key stopped it.
+void ArmBrokenPaintRepeat(HWND canvas);
+// The clip notification (message 2025) of the video object behind the handle: its events
+// read and handed back, a finished clip stopped and closed. 0 when the handle no longer
+// locks, is no video object or has no event interface (nothing is read), else 1.
+int DrainVideoClipEvents(HGLOBAL object);
+
+// Canvas state of this window.
+extern int EditReady;          // the edit environment is set up; paints wait for it
+extern int OpenRepaintArmed;   // timer 3121 runs for a paint that came during a read
+extern POINT CanvasPointerPos; // the last pointer position, canvas coordinates
+extern int AxisLockRequested;  // F2 held
+extern int AxisLockHorizontal; // moves keep the pointer's y
+extern int AxisLockVertical;   // moves keep its x
+extern int NumberKeyMode[13];  // 1..12: Shift+Fn armed group command n's number key
+extern int TextCaretState;     // 0 when no text caret is placed
+extern HCURSOR CrossCursor;    // Resize mode and the placements
+extern HCURSOR CanvasCursor;   // what Resize mode and the placements restore
+extern int CanvasCursorShape;  // the last cursor shape set, so it is set only on change
+
+// Edit environment of a document.
+// Releases the working page, the page list, the snapshot and the object clipboard.
+void DiscardDocumentData();
+// One blank page made current and entered, the document's settings and default effects
+// from the configuration, play settings and on-air options reset, the title set.
+void StartNewDocument();
+// Arrow cursor, clean marks, no snapshot; the current page entered with its sounds.
+void ResetEditState();
+void LoadEditCursors();
+void DestroyEditCursors();
+// Deletes the snapshot bitmap and clears its valid mark.
+void DropCanvasSnapshot();
+
+// The handlers the dispatcher hands input to.
+void OnCanvasButtonDown(HWND canvas, int x, int y);
+void OnCanvasButtonUp(HWND canvas, int x, int y);
+void OnCanvasMouseMove(HWND canvas, int x, int y);
+void OnCanvasRightButton(HWND canvas);
+void OnCanvasKeyDown(HWND canvas, int key);
+void OnCanvasKeyUp(int key);
+void HandleEditAltKey(int key);
+// A number key typed after Shift+Fn: the group command's digit.
+void ApplyGroupCommandKey(int mode, int character);
+void HandleTypedChar(int character);
+
+// ---- Selection and frames ------------------------------------------------------------------
+// Visible: the group mask meets GroupViewMask. Selectable: visible, neither hidden nor locked.
+// Resize mode of the canvas: frames lose their grip and the band is the resize band.
+extern int ResizeMode;
+extern int BandShown;        // the rubber or resize band is on screen
+extern int GhostFramesShown; // the outlines of a dragged selection are on screen
+
+// The flag word of an object (and of its characters when it is a text line without its
+// whole-line mark).
+void SetObjectFlags(ObjectRecord *object, uint16_t mask);
+void ClearObjectFlags(ObjectRecord *object, uint16_t mask);
+// Sets the selected bit of one object and refreshes the selection bounds.
+void SelectObjectHandle(HGLOBAL object);
+
+// Union rectangle and count of the visible objects with any of the bits; (0, 0, 0, 0) and 0
+// when none.
+int GetFlaggedObjectsBounds(uint16_t bits, RECT *out);
+// Union of the chain's objects whose group mask equals mask; starts as (page width, page
+// height, 0, 0) and stays so when nothing matches.
+int GetGroupMaskBounds(HGLOBAL chain, uint16_t mask, RECT *out);
+
+// Band selection on release of a rubber-band drag: objects wholly inside the band (edges
+// included), text lines in character mode by their characters.
+int SelectObjectsInBand(const RECT *band);
+int AddObjectsInBandToSelection(const RECT *band);
+int DeselectObjectsInBand(const RECT *band);
+
+// Flag commands over the current chain.
+void SelectAllSelectableObjects();
+int KeepSelectionOfObjectKind(HGLOBAL object);
+void ToggleAllSelections();
+void HideSelectedObjects();
+void LockSelectedObjects();
+int ShowAllObjects(int select);
+int UnlockAllObjects(int select);
+// Erases the hover frame and forgets the hot object.
+void ForgetHotObject();
+// The hover frame: mode 1 erases it when drawn.
+void DrawHotObjectFrame(int mode);
+
+// Chain queries. Stepping never lands on a hidden or locked object.
+HGLOBAL FindFirstSelectedObject();
+HGLOBAL FindNextSelectableObject(HGLOBAL object);
+HGLOBAL FindPrevSelectableObject(HGLOBAL object);
+HGLOBAL FindLastObject();
+// Ctrl + Left, Right, Up and Down on the canvas.
+void SelectNextObjectCommand();
+void SelectPreviousObjectCommand();
+void SelectFrontObjectCommand();
+void SelectBackObjectCommand();
+
+// XOR figures; each drawing restores the context's mix, pen, brush and pen position.
+// The resize grip of a selection frame: two fifths of each side, 2..20 pixels.
+void SelectionGripSize(const RECT *rect, int *width, int *height);
+void DrawGhostOutline(HDC dc, const RECT *rect, int dx, int dy);
+void DrawMoveGhostFrames(HDC dc, int dx, int dy);
+void ShowMoveGhostFrames(HDC dc, int dx, int dy);
+void HideMoveGhostFrames(HDC dc, int dx, int dy);
+void DrawBand(HDC dc, const RECT *rect, int dx, int dy);
+void ShowBandOnWindow(HWND window, const RECT *rect, int dx, int dy);
+void HideBandOnWindow(HWND window, const RECT *rect, int dx, int dy);
+void HideRubberBandOnDc(HDC dc, const RECT *rect, int dx, int dy);
+
+// Text-line geometry: width, ascent and descent from the characters (returns the sum before
+// the last spacing is taken off); the character band tests of band selection.
+int RecalcTextLineMetrics(ObjectRecord *line);
+int SelectCharsInBand(ObjectRecord *line, const RECT *band);
+int DeselectCharsInBand(ObjectRecord *line, const RECT *band);

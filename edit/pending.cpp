@@ -1,6 +1,7 @@
 // Stand-ins for the edit canvas and object editing until they are built. Each does the least
 // that keeps the program starting, running its menu and closing; a command a user reaches by
 // the menu, the toolbar or a key says in a box that it is not available yet.
+#include "core/document/locked_block.h"
 #include "core/document/page_store.h"
 #include "core/document/record_ops.h"
 #include "core/document/undo.h"
@@ -29,13 +30,11 @@ TAVIREX_PENDING_PANEL(GrupNavWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 0,
 TAVIREX_PENDING_PANEL(GrupSubWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 738, 79, 272, 285)
 TAVIREX_PENDING_PANEL(RBEditWnd, WHITE_BRUSH, CS_BYTEALIGNWINDOW, Popup, 0, 0, 100, 120)
 
-// ---- The canvas ----------------------------------------------------------------------------
-// Paints black (its class background), runs the start-up timers and names the shortcut keys
-// it cannot run yet.
+// ---- Canvas input handlers ---------------------------------------------------------------
+// Until mouse and keyboard editing land: the mouse does nothing on the page, and a shortcut
+// key names itself in the not-available box.
 
 namespace {
-int g_engineStartCause = 0;
-
 bool Held(UINT vk) {
     return GetKeyState(static_cast<int>(vk)) < 0;
 }
@@ -95,63 +94,23 @@ std::string CanvasShortcutName(UINT message, WPARAM key, LPARAM lParam) {
 
 } // namespace
 
-LRESULT CALLBACK MainEditWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE: {
-        // The play words have no reader until play is built; reading makes the file.
-        DocFileHeader playResolution;
-        SetDefaultPlayResolution(&playResolution);
-        ReadPlayResolutionInfo(&playResolution);
-        g_engineStartCause = StartRenderEngine();
-        if (g_engineStartCause == 0)
-            SetTimer(window, kCanvasInvalidateTimer, 500, nullptr);
-        else
-            SetTimer(window, kCanvasEngineFailedTimer, 1000, nullptr);
-        return 0;
-    }
-    case WM_TIMER:
-        switch (wParam) {
-        case kCanvasStartupTimer:
-            if (RunStartupShowStep(window))
-                KillTimer(window, wParam);
-            return 0;
-        case kCanvasOpenDefaultTimer:
-            KillTimer(window, wParam);
-            RunStartupOpenStep(window);
-            return 0;
-        case kCanvasInvalidateTimer:
-            KillTimer(window, wParam);
-            InvalidateMainWindows();
-            return 0;
-        case kCanvasEngineFailedTimer:
-            KillTimer(window, wParam);
-            ReportRenderEngineFailure(window, g_engineStartCause);
-            return 0;
-        case kCanvasRefocusTimer:
-            KillTimer(window, wParam);
-            CanvasInputHold = 0;
-            SetFocus(window);
-            return 0;
-        default:
-            KillTimer(window, wParam);
-            return 0;
-        }
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        const std::string shortcut = CanvasShortcutName(message, wParam, lParam);
-        if (!shortcut.empty()) {
-            ShowCommandNotAvailable(0, shortcut.c_str());
-            return 0;
-        }
-        break;
-    }
-    case WM_DESTROY:
-        CloseSerialPortDrained();
-        FreeRenderEngine();
-        break;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
+void OnCanvasButtonDown(HWND, int, int) {}
+void OnCanvasButtonUp(HWND, int, int) {}
+void OnCanvasMouseMove(HWND, int, int) {}
+void OnCanvasRightButton(HWND) {}
+void OnCanvasKeyDown(HWND, int key) {
+    const std::string shortcut = CanvasShortcutName(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+    if (!shortcut.empty())
+        ShowCommandNotAvailable(0, shortcut.c_str());
 }
+void OnCanvasKeyUp(int) {}
+void HandleEditAltKey(int key) {
+    const std::string shortcut = CanvasShortcutName(WM_SYSKEYDOWN, static_cast<WPARAM>(key), 0);
+    if (!shortcut.empty())
+        ShowCommandNotAvailable(0, shortcut.c_str());
+}
+void ApplyGroupCommandKey(int, int) {}
+void HandleTypedChar(int) {}
 
 // ---- Canvas words --------------------------------------------------------------------------
 int CanvasModifierWord = 0;
@@ -179,45 +138,12 @@ int GroupNavHighlightMode = 0;
 int GroupNavGroupCount = 0;
 
 // ---- Canvas life ---------------------------------------------------------------------------
-// Only the pattern brushes, the picture filters and the one-page document, which the splash,
-// the file dialogs and the page store need.
-void InitEditEnvironment() {
-    CreateSolidPatternBrushes();
-    InitImageKitAndFilters();
-    ResetDocumentToOnePage();
-}
-
-void FreeEditEnvironment() {
-    FreePageContents(&CurrentPage);
-    FreeDocumentPageLists();
-    DeleteSolidPatternBrushes();
-}
-
 int StopPageMedia() {
     return PlayingFlag ? 1 : 0;
 }
 void CancelResizeMode() {}
 
 // ---- Selection and menu commands -----------------------------------------------------------
-void SelectAllCommand() {
-    ShowCommandNotAvailable(0, "Select All");
-}
-void DeselectAllCommand() {
-    ShowCommandNotAvailable(0, "Deselect All");
-}
-void ToggleSelectionCommand() {
-    ShowCommandNotAvailable(0, "Toggle Select / Deselect");
-}
-int DeselectAllObjects() {
-    SelectionCount = 0;
-    return 0;
-}
-int DeselectObjectsNotOfKinds(int, int) {
-    return 0;
-}
-int UpdateSelectionBounds() {
-    return SelectionCount;
-}
 void EnterResizeMode() {
     ShowCommandNotAvailable(0, "Resize");
 }
@@ -238,18 +164,6 @@ void AlignSelectedCentres() {
 }
 void AlignSelectedRights() {
     ShowCommandNotAvailable(0, "Align Right");
-}
-void HideObjectsCommand() {
-    ShowCommandNotAvailable(0, "Hide Objects");
-}
-void ShowAllObjectsCommand() {
-    ShowCommandNotAvailable(0, "Show All Objects");
-}
-void LockObjectsCommand() {
-    ShowCommandNotAvailable(0, "Lock Objects");
-}
-void UnlockAllObjectsCommand() {
-    ShowCommandNotAvailable(0, "Unlock All Objects");
 }
 void RecordSelectedObjectsDeletion() {}
 int DeleteSelectedObjects(HWND) {
@@ -299,6 +213,8 @@ void ClearHotObject() {
     HotObject = 0;
 }
 void DrawHotObjectFrameOnDc(HDC, int) {}
+// Until the hover frame lands there is no frame to erase.
+void DrawHotObjectFrame(int) {}
 void EndPlacementModes() {
     ShapePlacementMode = ImagePlacementMode = VideoPlacementMode = 0;
 }
@@ -314,25 +230,6 @@ void DeleteCharAfterCaret(HWND) {
     ShowCommandNotAvailable(0, "Delete");
 }
 
-// ---- Objects -------------------------------------------------------------------------------
-// No character measuring here yet: the line's own box.
-void GetTextLineRect(const ObjectRecord *line, RECT *out) {
-    if (!out)
-        return;
-    if (!line) {
-        *out = RECT{0, 0, 0, 0};
-        return;
-    }
-    const LONG x = line->x, y = line->y;
-    *out = RECT{x, y - line->height, x + line->width, y + line->descent};
-}
-// No character selection is tracked yet.
-int GetSelectedCharsRect(const ObjectRecord *, RECT *) {
-    return 0;
-}
-void DrawSelectionFrame(HDC, const RECT *) {}
-void DrawLinkTargetFrame(HDC, const RECT *) {}
-
 // ---- What the toolbar and the task bar call ------------------------------------------------
 HWND PanelObjectPanel = 0;
 int PanelObjectSwitching = 0;
@@ -340,26 +237,16 @@ HRGN CanvasClipRegion = 0;
 void FlushPendingMoveUndo() {
     FlushPendingKeyboardMove();
 }
-// The toolbar's Redraw.
-void RedrawCurrentPage() {
-    ShowCommandNotAvailable(0, "Redraw");
-}
 void DeselectObjectHandle(HGLOBAL) {}
-HCURSOR CopyCursor = 0;
+// Until mouse editing lands: the selected bit through the flag operations, as there.
+void SelectObjectHandle(HGLOBAL object) {
+    if (LockedBlock<ObjectRecord> o(object); o)
+        SetObjectFlags(o.get(), ObjectSelected);
+    UpdateSelectionBounds();
+}
 
 // ---- What the file commands call -----------------------------------------------------------
-// The document part: pages, play settings and name; the canvas's own state is not built yet.
 int DocumentLoading = 0;
-void ResetDocument() {
-    ClearWorkingPageAndList();
-    ResetDocumentToOnePage();
-    ResetDocumentPlaySettings();
-    if (!DocumentPath[0])
-        std::snprintf(DocumentPath, sizeof DocumentPath, "%s\\DEFAULT.EDT", GetDocumentEditFolder());
-    PageModified = 0;
-    DocumentModified = 0;
-    SetMainWindowTitle(DocumentPath);
-}
 void ResetGroupNavigation() {}
 
 // ---- What the page commands call -----------------------------------------------------------
@@ -368,6 +255,3 @@ void ResetCanvasModes() {
     EndPlacementModes();
 }
 void ForgetGuideLinePositions() {}
-// The grid panel that owns the switch (on at its start) is not built, and the canvas shows no
-// page to play the out-effects over: off.
-int CanvasAnimationSwitch = 0;

@@ -9,7 +9,10 @@
 #include "render/chain_walkers.h"
 #include "render/surfaces.h"
 
-HDC RenderPageToMemoryDC(HDC reference, int *width, int *height, HBITMAP *previous, PageRecord *page) {
+namespace {
+
+// The page's background into a new page-size memory DC; 0 when the bitmap cannot be made.
+HDC NewPageDcWithBackground(HDC reference, int *width, int *height, HBITMAP *previous, PageRecord *page) {
     if (!page)
         return 0;
     const int w = PageSize.cx, h = PageSize.cy;
@@ -33,6 +36,21 @@ HDC RenderPageToMemoryDC(HDC reference, int *width, int *height, HBITMAP *previo
         DrawPageBackgroundPicture(dc, page);
     }
 
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    if (previous)
+        *previous = old;
+    return dc;
+}
+
+} // namespace
+
+HDC RenderPageToMemoryDC(HDC reference, int *width, int *height, HBITMAP *previous, PageRecord *page) {
+    HDC dc = NewPageDcWithBackground(reference, width, height, previous, page);
+    if (!dc)
+        return 0;
     if (HGLOBAL head = page->objectHead) {
         // The whole page is wanted, whatever the canvas's dirty list holds, and the canvas's
         // own pending-effect mark is not this drawing's business.
@@ -44,12 +62,10 @@ HDC RenderPageToMemoryDC(HDC reference, int *width, int *height, HBITMAP *previo
         DirtyRects.fullRedraw = fullRedraw;
         PendingEffectFlag = pendingEffect;
     }
-
-    if (width)
-        *width = w;
-    if (height)
-        *height = h;
-    if (previous)
-        *previous = old;
     return dc;
+}
+
+HDC RenderPageBackgroundToMemoryDC(HDC reference, int *width, int *height, HBITMAP *previous,
+                                   PageRecord *page) {
+    return NewPageDcWithBackground(reference, width, height, previous, page);
 }

@@ -41,6 +41,19 @@ void UninitializeCom();
 // A new copy of a video poster block (an ImageRecord with its picture).
 HGLOBAL CopyVideoPoster(HGLOBAL poster);
 int OpenVideoClip(HWND window, ObjectRecord *object);
+// A clip's notification to its owner window; lParam is the video object's handle (a page
+// may be freed before the message arrives, so no address is carried).
+constexpr UINT kVideoGraphNotifyMessage = 2025;
+constexpr long kVideoEventComplete = 1; // the clip played to its end
+// Reads the next event of the clip, waiting at most timeoutMs: 1 with its code and
+// parameters, 0 when none is left or the clip has no event interface.
+int GetVideoClipEvent(ObjectRecord *object, long *code, long *param1, long *param2, DWORD timeoutMs);
+// Hands an event read back to the clip.
+void FreeVideoClipEventParams(ObjectRecord *object, long code, long param1, long param2);
+// Releases everything the clip holds (its poster stays); state 0. 1 when one was open.
+int CloseVideoClip(ObjectRecord *object);
+// The video panel's play button takes this state (its preview ended).
+void VideoWndSetPlayButton(int state);
 int GrabVideoPosterFrame(HWND window, ObjectRecord *object);
 int StartAnimatedGifPlayer(HWND window, HDC backgroundDc, ObjectRecord *object, ImageRecord *picture);
 // Stops every running animated-picture player.

@@ -53,6 +53,21 @@ HGLOBAL CopyVideoPoster(HGLOBAL poster) {
 int OpenVideoClip(HWND, ObjectRecord *) {
     return 0;
 }
+// No clip opens yet, so none has events; closing forgets whatever the block names.
+int GetVideoClipEvent(ObjectRecord *, long *, long *, long *, DWORD) {
+    return 0;
+}
+void FreeVideoClipEventParams(ObjectRecord *, long, long, long) {}
+int CloseVideoClip(ObjectRecord *object) {
+    if (!object || object->kind != ObjectVideo)
+        return 0;
+    VideoBlock &v = object->data.video.block;
+    const int wasOpen = v.state != 0;
+    v.spareInterface = v.graph = v.mediaControl = v.mediaEvent = v.mediaPosition = v.videoWindow = 0;
+    v.state = 0;
+    return wasOpen;
+}
+void VideoWndSetPlayButton(int) {}
 int GrabVideoPosterFrame(HWND, ObjectRecord *) {
     return 0;
 }

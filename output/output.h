@@ -16,6 +16,9 @@ void ShowAsciiImportDialog();
 void ShowAsciiExportDialog();
 // Mode non-zero copies the picture to the clipboard instead of saving it.
 void ShowImageSaveOptionDialog(int mode);
+// The four work files of text import and export in the document's edit folder (the canvas,
+// once at its creation).
+void SetTextToolFilePaths();
 
 // ---- Printing ------------------------------------------------------------------------------
 // The print panel's hover, and the mouse-up handling of its pressed button.

@@ -20,6 +20,8 @@ void ShowAsciiExportDialog() {
 void ShowImageSaveOptionDialog(int mode) {
     ShowCommandNotAvailable(0, mode ? "Copy to Clipboard" : "Export As Image File");
 }
+// Until text import and export land: they have no work files.
+void SetTextToolFilePaths() {}
 
 // ---- Printing ------------------------------------------------------------------------------
 void SetPrintWndHover(HWND) {}

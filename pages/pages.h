@@ -105,6 +105,10 @@ void SetMainWindowTitle(const char *path);
 void ResetPageStrip();
 // Redraws the page number of the page information bar.
 void PgifRefreshPageNumber();
+// The pointer position the canvas last handed to the page information bar, and its display
+// there ("%d , %3d").
+extern POINT PgifCursorPos;
+void PgifDrawCursorPos();
 // Shows an effect set in the page effect strip.
 void PgefShowPageEffects(HWND strip, const EffectSet *set);
 // The File commands of animation mode, on .EDA files.

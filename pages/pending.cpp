@@ -1,4 +1,6 @@
 // Stand-ins for page sequencing and effect editing until they are built.
+#include "core/document/page_store.h"
+#include "core/document/undo.h"
 #include "core/frame/pending_panel.h"
 #include "core/shell/main_window.h"
 #include "core/shell/message_table.h"
@@ -7,6 +9,7 @@
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "playout/playout.h"
 #include <string>
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
@@ -27,7 +30,19 @@ TAVIREX_PENDING_PANEL(ObjAnimWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 733, 
 // ---- Storing pages and the strip -----------------------------------------------------------
 SelectedCellNode *StripSelection = nullptr;
 
-void SelectPageInStrip(int) {}
+// Until the page strip lands: the page is left, page n (1..count + 1) made current and
+// entered, so documents show and pages change.
+void SelectPageInStrip(int pageNumber) {
+    const int count = GetPageCount();
+    if (pageNumber < 1 || pageNumber > count + 1)
+        return;
+    PreparePageChange(1, 1);
+    // The page after the last one is a new blank page.
+    if (!PageListSelect(&PageStore, pageNumber))
+        InsertBlankPage(&PageStore, pageNumber - 1);
+    CurrentPageNumber = pageNumber;
+    EnterCurrentPage(1);
+}
 void RedrawPageStripCell(int) {}
 void PageWndOnLButtonDown(HWND, int) {}
 // Reached from Page > Goto Page: button 1 the first page, 2 a page by number, 3 the last.
@@ -59,7 +74,16 @@ void EnterAnimationEditing() {}
 void EnableAnimWndControls(int) {}
 void SyncAnimFrameRange() {}
 EffectSet AnimWndKeptEffects = {};
-void GotoCurrentPageAfterLoad() {}
+// Until the page strip lands: the current page shown, and the page marker that undo
+// returns to.
+void GotoCurrentPageAfterLoad() {
+    SetOnAirPageRange(GetPageCount());
+    SelectPageInStrip(CurrentPageNumber);
+    if (UndoEnabled) {
+        const int c = CurrentPageNumber;
+        RecordUndoStep(1, c, 0, 0, 1, 1, 0, 0);
+    }
+}
 
 // ---- What the file commands call -----------------------------------------------------------
 // The title follows the document; the strip, the bar and animation editing are not built.
@@ -71,6 +95,9 @@ void SetMainWindowTitle(const char *path) {
 }
 void ResetPageStrip() {}
 void PgifRefreshPageNumber() {}
+// Until the page information bar lands: the position is kept, not shown.
+POINT PgifCursorPos = {0, 0};
+void PgifDrawCursorPos() {}
 void PgefShowPageEffects(HWND, const EffectSet *) {}
 // The File commands while an animation is edited.
 void AnimationFileNew(HWND owner) {

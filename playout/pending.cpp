@@ -41,9 +41,14 @@ int PrepareMultiFilePlay() {
     ShowCommandNotAvailable(0, "MultiFile Prepare");
     return 0;
 }
-// Nothing breaks yet.
+// Until the play poller lands: the edit poller outside play, no breaks in play.
 int PollUserBreak() {
-    return 0;
+    return PlayingFlag ? 0 : PollEditBreak();
+}
+// Until the clock display lands: it ends at once.
+int ClockCounterFinished = 0;
+void RunClockCounter(HWND) {
+    ClockCounterFinished = 1;
 }
 // No trigger waits yet: every trigger has fired.
 int WaitEffectTrigger(EffectTrigger *) {
@@ -54,6 +59,12 @@ void SyncOnAirButtons(HWND) {}
 int RunVideoObject(ObjectRecord *) {
     return 0;
 }
+// No players exist yet: nothing starts. Until the play core lands.
+int RunVideoObjectsOfList(HWND, HGLOBAL) {
+    return 0;
+}
+// The on-air panel is not built: no options to reset. Until it lands.
+void ResetOnAirOptions() {}
 
 // ---- What the task bar and the panel framework call ---------------------------------------
 // No players exist yet.

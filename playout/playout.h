@@ -32,10 +32,28 @@ int PreparePlayFiles();
 int PrepareMultiFilePlay();
 // Non-zero when the running drawing or effect must stop.
 int PollUserBreak();
+// The edit poller (playout/edit_poller.cpp): looks at the first queued key-down without
+// taking it. Esc (unless EscConsumed), Page Up and Page Down raise the break; Space pauses
+// until Enter (go on) or a break key, dropping what it reads meanwhile. While the canvas
+// paints, a break also marks the paint broken. Non-zero: stop now.
+int PollEditBreak();
+// The break state: once pending, every poll stops at once until the work's owner clears it.
+extern int BreakPending;
+extern int BreakKey;    // 27 Esc, 33 Page Up, 34 Page Down
+extern int EscConsumed; // an Esc just closed a panel or asked for a repaint: not a break
+extern int SpaceTyped;  // a space was just typed into text: Space does not pause
+// The clock or counter display run on a window until it ends; then its finished mark is set.
+void RunClockCounter(HWND window);
+extern int ClockCounterFinished;
 // Waits on an effect entry's trigger (none, a timed wait, a key, a clock or counter).
 int WaitEffectTrigger(EffectTrigger *trigger);
 void SyncOnAirButtons(HWND onAirPanel);
 int RunVideoObject(ObjectRecord *object);
+// Opens on owner and runs every video object of the chain with no in-effect and an out-effect;
+// the number started.
+int RunVideoObjectsOfList(HWND owner, HGLOBAL firstObject);
+// The on-air panel's options as for a new document (CURRENT, AUTO, COUNT, a repeat of 1).
+void ResetOnAirOptions();
 
 // ---- What the task bar and the panel framework call ---------------------------------------
 // Stops and releases the player of every video object of the chain; the number of video

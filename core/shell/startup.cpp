@@ -20,6 +20,7 @@
 #include "core/shell/resource_bitmaps.h"
 #include "core/shell/tasks.h"
 #include "core/shell/window_classes.h"
+#include "edit/edit.h"
 #include "platform/controls/control.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/file.h"
@@ -59,6 +60,11 @@ void ResetRunState() {
         panel = 0;
     CurrentMainPanel = CurrentSecondBar = CurrentBottomStrip = 0;
     MainLeftButtonDown = 0;
+    // The canvas takes input again only once the edit environment is set up.
+    EditReady = 0;
+    CanvasInputHold = 0;
+    CanvasCoverWindow = 0;
+    DocumentLoading = 0;
 }
 
 void SetPageGeometry(int width, int height) {

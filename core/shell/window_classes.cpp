@@ -54,7 +54,7 @@ void RegisterSharedClass(HINSTANCE instance, const char *name, WNDPROC proc, con
 
 int RegisterWindowClasses(HINSTANCE instance) {
     RegisterSharedClass(instance, "Tavirex", MainWndProc, kMainMenuName);
-    RegisterSharedClass(instance, "MainEdit", MainEditWndProc, nullptr);
+    RegisterSharedClass(instance, "MainEdit", EditCanvasWndProc, nullptr);
     RegisterSharedClass(instance, "DisplayWindow", DisplayWindowProc, nullptr);
     RegisterSharedClass(instance, "DisplayBackgrndWindow", DisplayBackgrndWindowProc, nullptr);
     RegisterSharedClass(instance, "DisplayNavigatorWindow", DisplayNavigatorWindowProc, nullptr);

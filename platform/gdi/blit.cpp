@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_raster.h"
 #include "platform/gdi/gdi_state.h"
+#include "platform/gdi/row_copy.h"
 
 namespace plat {
 
@@ -25,6 +26,7 @@ int Mod(int64_t v, int m) {
     int r = int(v % m);
     return r < 0 ? r + m : r;
 }
+
 
 // The ternary operation is the third byte of a raster code: bit (P<<2 | S<<1 | D) of
 // it is the result for those inputs.
@@ -304,7 +306,7 @@ bool Blit1to1(DcTarget &dt, const DCObj &d, const BrushObj *brush, RECT dr, cons
             uint8_t *dp = ds.Row(y) + size_t(rc.left) * db;
             const uint8_t *sp = src ? src->Row(y + shiftY) + size_t(rc.left + shiftX) * (sb / 8) : nullptr;
             if (plainCopy)
-                std::memmove(dp, sp, size_t(n) * db);
+                CopyRow(dp, sp, size_t(n) * db);
             else
                 fn(rop3, dp, sp, pat.Row(y), pat.pw, pat.Phase(rc.left), n);
         }

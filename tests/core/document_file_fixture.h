@@ -21,6 +21,7 @@
 #include "core/document/page_store.h"
 #include "core/files/password.h"
 #include "core/document/record_ops.h"
+#include "core/document/undo.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/controls/control.h"
 #include "platform/user/dialog.h"
@@ -70,6 +71,10 @@ class DocumentFileTest : public HeadlessTest {
         for (const auto &[n, text] : entries)
             std::snprintf(MessageTable[n], sizeof MessageTable[n], "%s", text);
         std::snprintf(DocumentSettings.editFolder, sizeof DocumentSettings.editFolder, "%s", root_.c_str());
+        // New documents take their settings from the configuration's document part.
+        std::memcpy(savedConfigEditFolder_, ProgramConfig.document.editFolder, sizeof savedConfigEditFolder_);
+        std::memcpy(ProgramConfig.document.editFolder, DocumentSettings.editFolder,
+                    sizeof savedConfigEditFolder_);
         TestResetDialogHooks();
         ResetFileCommandStateForTests();
         // The cheapest digest libsodium makes: the tests check the form, not the cost.
@@ -91,7 +96,10 @@ class DocumentFileTest : public HeadlessTest {
         std::memset(MessageTable, 0, sizeof MessageTable);
         PageModified = DocumentModified = 0;
         DocumentSettings = savedSettings_;
+        std::memcpy(ProgramConfig.document.editFolder, savedConfigEditFolder_, sizeof savedConfigEditFolder_);
         std::memcpy(DocumentPath, savedPath_, sizeof savedPath_);
+        // Opening and making documents record the page marker.
+        ClearUndoHistory();
         TestResetDialogHooks();
         std::error_code ec;
         docfs::current_path(savedCwd_, ec);
@@ -155,4 +163,5 @@ class DocumentFileTest : public HeadlessTest {
     DocSettingsRecord savedSettings_{};
     docfs::path savedCwd_;
     char savedPath_[256] = {};
+    char savedConfigEditFolder_[256] = {};
 };

@@ -478,17 +478,17 @@ TEST_F(PageCommands, LeavingAPagePlaysItsObjectsOutEffectsOnlyWithTheAnimationSw
     SetObjectRenderHooks(&hooks);
     g_hideEffects = 0;
 
-    CanvasAnimationSwitch = 0;
+    EditAnimationSwitch = 0;
     PreparePageChange(0, 1);
     EXPECT_EQ(g_hideEffects, 0);
-    CanvasAnimationSwitch = 1;
+    EditAnimationSwitch = 1;
     PreparePageChange(0, 0);
     EXPECT_EQ(g_hideEffects, 0) << "not asked for";
     PreparePageChange(0, 1);
     EXPECT_EQ(g_hideEffects, 1);
 
     SetObjectRenderHooks(nullptr);
-    CanvasAnimationSwitch = 0;
+    EditAnimationSwitch = 1; // its start value
     DirtyRects.count = savedDirty;
     EditCanvasWindow = savedCanvas;
     DestroyWindow(canvas);

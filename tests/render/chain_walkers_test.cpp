@@ -409,8 +409,9 @@ TEST_F(ChainWalkersTest, TextLeavesAsOneBlockOrCharacterByCharacter) {
     }
     g_log.clear();
     RunObjectOutEffect(dc_, nullptr, head, head);
-    // The line's own box: x .. x + width, baseline - ascent .. baseline + descent.
-    EXPECT_EQ(g_log, "hide:T@50,18,31x16 ");
+    // The line's rectangle: from the first pen less its overhang (-2) to x + width plus the last
+    // cell's reach past its advance (0 + 2 - 10), baseline - ascent .. baseline + descent.
+    EXPECT_EQ(g_log, "hide:T@52,18,21x16 ");
 }
 
 TEST_F(ChainWalkersTest, PagePreviewRunsInAndOutObjectsFirstThenOutOnlyOnes) {

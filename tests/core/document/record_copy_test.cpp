@@ -412,7 +412,7 @@ TEST_F(RecordCopies, ObjectRectanglesFollowTheKind) {
     const Case cases[] = {
         {ObjectImage, {10, 11, 109, 60}},   {ObjectShapeA, {10, 60, 109, 109}},
         {ObjectShapeB, {10, 60, 109, 109}}, {ObjectVideo, {10, 60, 109, 109}},
-        {ObjectText, {10, 10, 110, 72}},
+        {ObjectText, {0, 0, 0, 0}}, // a text line is measured by its characters: none here
     };
     for (const auto &c : cases) {
         ObjectRecord o = {};

@@ -157,17 +157,10 @@ const IdName kNotBuilt[] = {
     {205, "Delete"},
     {181, "Copy to Clipboard"},
     {182, "Paste from Clipboard"},
-    {70, "Select All"},
-    {71, "Deselect All"},
-    {72, "Toggle Select / Deselect"},
     {106, "Resize"},
     {107, "Text Mode"},
     {94, "Group Menu"},
     {95, "Option Menu"},
-    {97, "Hide Objects"},
-    {98, "Show All Objects"},
-    {99, "Lock Objects"},
-    {100, "Unlock All Objects"},
     {382, "Group Select"},
     {387, "Group Unlock"},
     {393, "Group Object Navigation"},
@@ -315,11 +308,15 @@ TEST_F(MenuDispatch, ToolbarButtonsOfPartsNotBuiltSaySoInOneBoxEach) {
     At(2000, [] {
         UseNotAvailableWording();
         const std::pair<int, const char *> buttons[] = {
-            {4, "Print"},  {5, "Export As Image File"}, {6, "Cut"},     {7, "Copy"}, {8, "Paste"},
-            {9, "Delete"}, {12, "Text Mode"},           {13, "Redraw"},
+            {4, "Print"},  {5, "Export As Image File"}, {6, "Cut"}, {7, "Copy"}, {8, "Paste"},
+            {9, "Delete"}, {12, "Text Mode"},
         };
         for (const auto &[n, name] : buttons)
             ExpectNotAvailableBox(name, [n = n] { ProgToolbarCommand(PanelWindows[kPanelProgWnd], n); });
+        // Redraw is built: it enters the page again without a box.
+        const int boxes = TestMessageBoxCount();
+        ProgToolbarCommand(PanelWindows[kPanelProgWnd], 13);
+        EXPECT_EQ(TestMessageBoxCount(), boxes);
         PostClose();
     });
     EXPECT_EQ(RunProgram(), 0);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/shell/main_window.h"
+#include "core/document/doc_file.h"
 #include "core/document/page_store.h"
 #include "core/shell/resource_bitmaps.h"
 #include "core/shell/startup.h"
@@ -33,9 +34,11 @@ TEST_F(Startup, RunsToItsLoopAndLeavesWithZeroWhenClosed) {
         HWND main = Main();
         ASSERT_NE(main, 0u);
         sawWindow = true;
-        char title[64] = {};
+        char title[256] = {};
         GetWindowTextA(main, title, sizeof title);
-        EXPECT_STREQ(title, "Orvane Tavirex");
+        // The new document of the start is named Default.EDT in the edit folder.
+        EXPECT_EQ(std::string(title), MainWindowTitle(DocumentPath));
+        EXPECT_EQ(std::string(DocumentPath).rfind("Default.EDT"), std::strlen(DocumentPath) - 11);
         EXPECT_TRUE(IsWindowVisible(main));
         EXPECT_TRUE(IsWindowVisible(EditCanvasWindow));
         EXPECT_EQ(MainWindowPainted, 1);

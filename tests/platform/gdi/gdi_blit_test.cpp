@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "tests/case_names.h"
+#include "platform/gdi/row_copy.h"
 #include "tests/platform/gdi/gdi_test_util.h"
 
 namespace {
@@ -565,5 +566,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, InPlace, ::testing::Combine(::testing::ValuesIn(
                              return CaseName(std::get<0>(info.param).name) + "At" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+} // namespace
+
+namespace {
+
+// Rows copied at every distance around the 4 KB alias window and lengths around the block
+// size: the bytes arrive whole, and nothing outside the row is touched.
+TEST(RowCopy, EveryOffsetAndLengthCopiesTheRowExactly) {
+    std::vector<uint8_t> source(16384), target(16384);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (size_t distance : {0, 1, 16, 31, 32, 33, 4096, 4097, 4112, 4127, 4128, 8200})
+        for (size_t bytes : {0, 1, 255, 256, 257, 1000, 2560, 4000}) {
+            std::fill(target.begin(), target.end(), 0xEE);
+            const size_t from = 100, to = (from + distance) % 8192;
+            plat::CopyRow(target.data() + to, source.data() + from, bytes);
+            for (size_t i = 0; i < target.size(); ++i) {
+                const bool inside = i >= to && i < to + bytes;
+                ASSERT_EQ(target[i], inside ? source[from + i - to] : 0xEE)
+                    << "distance " << distance << ", " << bytes << " bytes, at " << i;
+            }
+        }
+}
 
 } // namespace

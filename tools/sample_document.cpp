@@ -1,0 +1,255 @@
+// A developer's tool: writes a sample document of three pages into a folder, for looking
+// at the canvas by hand. Each page has a picture background, two lines of text, both kinds
+// of shape, a picture and a video with a poster; the pictures are written beside it.
+//
+//   sample_document <folder> [name]     (name DEFAULT.EDT by default)
+//
+// Started with the folder the program opens at start-up (build/Tavirex/EDIT), the program
+// shows the first page of the sample when it starts.
+#include <fcntl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/document/doc_file_format.h"
+#include "core/document/locked_block.h"
+#include "core/document/page_store.h"
+#include "core/document/record_ops.h"
+#include "core/files/image_file.h"
+#include "core/settings/config.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
+#include "core/shell/folders.h"
+#include "edit/edit.h"
+#include "platform/imaging/imaging.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/memory.h"
+#include "platform/testing/testing.h"
+#include "render/engine.h"
+
+namespace {
+
+// A w x h picture of rgb(x, y) (0x00RRGGBB) as a BMP file.
+bool WritePicture(const std::string &path, int w, int h, uint32_t (*rgb)(int, int, int), int tone) {
+    KitBitmap b{};
+    b.structSize = sizeof b;
+    b.width = w;
+    b.height = h;
+    b.bitsPerPixel = 24;
+    b.bytesPerLine = (w * 3 + 3) & ~3;
+    b.viewPerspective = KIT_TOP_LEFT;
+    b.colorOrder = KIT_ORDER_BGR;
+    b.flags = KIT_BITMAP_ALLOCATED;
+    b.pixels = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(b.bytesPerLine) * h);
+    auto *p = static_cast<uint8_t *>(GlobalLock(b.pixels));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = rgb(x, y, tone);
+            uint8_t *d = p + size_t(y) * b.bytesPerLine + x * 3;
+            d[0] = uint8_t(c);
+            d[1] = uint8_t(c >> 8);
+            d[2] = uint8_t(c >> 16);
+        }
+    GlobalUnlock(b.pixels);
+    const int rc = L_SaveBitmap(path.c_str(), &b, FILE_BMP, 24, 0);
+    L_FreeBitmap(&b);
+    return rc == KIT_SUCCESS;
+}
+
+// A soft vertical gradient, tinted by tone.
+uint32_t Sky(int x, int y, int tone) {
+    const int r = 20 + tone * 30 + x / 8, g = 40 + y / 3, b = 120 + y / 2;
+    return uint32_t(std::min(r, 255)) << 16 | uint32_t(std::min(g, 255)) << 8 | uint32_t(std::min(b, 255));
+}
+
+// Diagonal stripes.
+uint32_t Stripes(int x, int y, int) {
+    return ((x + y) / 8) % 2 ? 0xE0A020u : 0x803010u;
+}
+
+HGLOBAL NewObject(int16_t kind, int x, int y, int w, int h) {
+    HGLOBAL block = AllocRecordBlock<ObjectRecord>();
+    LockedBlock<ObjectRecord> o(block);
+    o->kind = kind;
+    o->groupMask = 1;
+    o->x = static_cast<int16_t>(x);
+    o->y = static_cast<int16_t>(y);
+    o->width = static_cast<int16_t>(w);
+    o->height = static_cast<int16_t>(h);
+    return block;
+}
+
+// A line of measured characters at (x, y) in one colour and size.
+HGLOBAL NewTextLine(const char *text, int x, int y, int height, COLORREF colour, int16_t inEffect) {
+    HGLOBAL first = 0, previous = 0;
+    int advance = 0, tallest = 0;
+    for (const char *p = text; *p; ++p) {
+        HGLOBAL h = AllocRecordBlock<CharAttrRecord>();
+        {
+            LockedBlock<CharAttrRecord> c(h);
+            InitCharAttrRecord(c.get());
+            InitCharFormatDefaults(&c->format);
+            c->format.font.lfHeight = -height;
+            c->format.font.lfWidth = 0;
+            c->format.font.lfWeight = 700;
+            std::strcpy(c->format.font.lfFaceName, "Liberation Sans");
+            c->format.face.fill.color.stops[0].color = colour;
+            c->charCode = static_cast<uint16_t>(static_cast<unsigned char>(*p));
+            c->effects.in.code = inEffect;
+            MeasureCharRecord(c.get());
+            advance += c->cellMetrics[4];
+            tallest = std::max(tallest, static_cast<int>(c->cellHeight));
+        }
+        if (previous) {
+            LockedBlock<CharAttrRecord> q(previous);
+            q->next = h;
+        } else {
+            first = h;
+        }
+        previous = h;
+    }
+    HGLOBAL line = NewObject(ObjectText, x, y, advance, tallest);
+    LockedBlock<ObjectRecord> o(line);
+    o->firstChar = first;
+    o->effects.in.code = inEffect;
+    return line;
+}
+
+HGLOBAL NewShape(int16_t kind, int x, int y, int w, int h, COLORREF colour) {
+    HGLOBAL block = NewObject(kind, x, y, w, h);
+    LockedBlock<ObjectRecord> o(block);
+    ShapeObjectData &data = o->data.shape;
+    data.instance.opr[0] = 1;
+    data.instance.opr[1] = -1000;
+    ShapePart &part = data.instance.parts[0];
+    part.type = 1;
+    part.combine = 2;
+    part.left = 5;
+    part.top = 5;
+    part.right = static_cast<int16_t>(w - 5);
+    part.bottom = static_cast<int16_t>(h - 5);
+    data.fill2.stopCount = 1;
+    data.fill2.stops[0] = ColorStop{0, 0, colour};
+    if (kind == ObjectShapeB) {
+        data.instance.tail.kindB.fill1.stopCount = 1;
+        data.instance.tail.kindB.fill1.stops[0] = ColorStop{0, 0, RGB(200, 40, 40)};
+    }
+    return block;
+}
+
+HGLOBAL NewPicture(const std::string &path, int x, int y, int w, int h) {
+    HGLOBAL block = NewObject(ObjectImage, x, y, w, h);
+    LockedBlock<ObjectRecord> o(block);
+    InitImageObjectParams(&o->data.image);
+    std::snprintf(o->data.image.fill.path, sizeof o->data.image.fill.path, "%s", path.c_str());
+    o->data.image.fill.cropRight = 63;
+    o->data.image.fill.cropBottom = 47;
+    return block;
+}
+
+HGLOBAL NewVideoWithPoster(int x, int y, int w, int h) {
+    HGLOBAL block = NewObject(ObjectVideo, x, y, w, h);
+    HGLOBAL poster = AllocRecordBlock<ImageRecord>();
+    {
+        LockedBlock<ImageRecord> picture(poster);
+        KitBitmap &b = picture->bitmap;
+        b.structSize = sizeof(KitBitmap);
+        b.width = 16;
+        b.height = 12;
+        b.bitsPerPixel = 32;
+        b.bytesPerLine = 16 * 4;
+        b.viewPerspective = KIT_TOP_LEFT;
+        b.colorOrder = KIT_ORDER_BGR;
+        b.flags = KIT_BITMAP_ALLOCATED;
+        b.pixels = GlobalAlloc(GMEM_MOVEABLE, 16 * 12 * 4);
+        auto *px = static_cast<uint32_t *>(GlobalLock(b.pixels));
+        for (int i = 0; i < 16 * 12; i++)
+            px[i] = 0x00203040u + static_cast<uint32_t>(i) * 0x000101u;
+        GlobalUnlock(b.pixels);
+    }
+    LockedBlock<ObjectRecord> o(block);
+    o->data.video.block.posterWidth = 16;
+    o->data.video.block.posterHeight = 12;
+    o->data.video.block.poster = poster;
+    return block;
+}
+
+void Link(const std::vector<HGLOBAL> &headFirst) {
+    for (size_t i = 0; i + 1 < headFirst.size(); i++) {
+        LockedBlock<ObjectRecord> o(headFirst[i]);
+        o->next = headFirst[i + 1];
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [name]\n", argv[0]);
+        return 2;
+    }
+    // The pictures are named by absolute paths, so the document finds them from anywhere.
+    std::error_code error;
+    const std::string folder = std::filesystem::absolute(argv[1], error).string();
+    const std::string path = folder + "/" + (argc > 2 ? argv[2] : "DEFAULT.EDT");
+    TestOptions options;
+    options.mode = {1024, 768, 32};
+    TestStartHeadless(options);
+    DisplayDepth = {32, 4};
+    CreateSolidPatternBrushes();
+    if (StartRenderEngine() != 0) {
+        std::fprintf(stderr, "the render engine did not start\n");
+        return 1;
+    }
+    BuildDefaultProgramConfig();
+    DocumentSettings = ProgramConfig.document;
+    CopyEffectSetSounds(&DocumentSettings.defaultPage.effects, &ProgramConfig.document.defaultPage.effects);
+    InitDocPlaySettings(&DocumentPlaySettings);
+
+    const std::string picture = folder + "/SAMPLE_PICTURE.BMP";
+    if (!WritePicture(picture, 64, 48, Stripes, 0)) {
+        std::fprintf(stderr, "cannot write %s\n", picture.c_str());
+        return 1;
+    }
+    const char *titles[] = {"Page one", "Second page", "Third and last"};
+    for (int n = 0; n < 3; ++n) {
+        const std::string background = folder + "/SAMPLE_BACK" + std::to_string(n + 1) + ".BMP";
+        if (!WritePicture(background, 320, 240, Sky, n)) {
+            std::fprintf(stderr, "cannot write %s\n", background.c_str());
+            return 1;
+        }
+        PageRecord page;
+        InitPageRecord(&page);
+        std::snprintf(page.background.path, sizeof page.background.path, "%s", background.c_str());
+        // Head first: the head is drawn last, on top.
+        const std::vector<HGLOBAL> chain{
+            NewTextLine(titles[n], 40, 40, 56, RGB(250, 250, 60), 0),
+            NewTextLine("Orvane Tavirex", 60, 400, 32, RGB(255, 255, 255), n == 1 ? 1 : 0),
+            NewPicture(picture, 380 - n * 40, 160, 160, 120),
+            NewShape(ObjectShapeA, 40, 160 + n * 20, 180, 120, RGB(30, 200, 90)),
+            NewShape(ObjectShapeB, 240, 250, 130, 100, RGB(40, 40, 220)),
+            NewVideoWithPoster(450, 320, 160, 120)};
+        Link(chain);
+        page.objectHead = chain.front();
+        PageListAppend(&PageStore, &page);
+        FreePageContents(&page);
+    }
+    CurrentPageNumber = 1;
+    PageModified = 0;
+    const int fd = _open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0 || WriteDocumentFile(fd) != 1) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+    }
+    _close(fd);
+    std::printf("%s: %d pages\n", path.c_str(), GetPageCount());
+    PageListClear(&PageStore);
+    FreeEffectSetSounds(&DocumentSettings.defaultPage.effects);
+    FreeRenderEngine();
+    DeleteSolidPatternBrushes();
+    TestStop();
+    return 0;
+}
