@@ -3,7 +3,8 @@
 // Every figure is first turned into coverage: a region of the pixels the pen covers and
 // one of the pixels the brush covers, disjoint, limited to the DC's clip box. Each pixel
 // is then mixed once, so a figure drawn twice with R2_XORPEN or R2_NOT restores the
-// picture exactly.
+// picture exactly. Strokes of 1-pixel pens under a one-rectangle clip skip the regions:
+// their runs are merged per row and painted straight onto the surface.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -126,25 +127,26 @@ template <int BPP> inline void StorePx(uint8_t *p, uint32_t v) {
     }
 }
 
-template <int BPP> void PaintSolidRows(Surface &s, const RegionData &r, int rop2, uint32_t px) {
+// Mixes n pixels of one row, from p on, with a device pixel value.
+template <int BPP> void PaintSpan(uint8_t *p, int n, int rop2, uint32_t px) {
     constexpr int B = BPP / 8;
-    for (const RECT &rc : r.rects) {
-        for (int y = rc.top; y < rc.bottom; y++) {
-            uint8_t *p = s.Row(y) + size_t(rc.left) * B;
-            int n = rc.right - rc.left;
-            if (rop2 == R2_COPYPEN && BPP == 32) {
-                for (int i = 0; i < n; i++)
-                    StorePx<BPP>(p + i * B, px);
-            } else if (rop2 == R2_COPYPEN || !MixReadsDest(rop2)) {
-                uint32_t v = Mix(rop2, px, 0);
-                for (int i = 0; i < n; i++)
-                    StorePx<BPP>(p + i * B, v);
-            } else {
-                for (int i = 0; i < n; i++)
-                    StorePx<BPP>(p + i * B, Mix(rop2, px, LoadPx<BPP>(p + i * B)));
-            }
-        }
+    if (rop2 == R2_COPYPEN && BPP == 32) {
+        for (int i = 0; i < n; i++)
+            StorePx<BPP>(p + i * B, px);
+    } else if (rop2 == R2_COPYPEN || !MixReadsDest(rop2)) {
+        uint32_t v = Mix(rop2, px, 0);
+        for (int i = 0; i < n; i++)
+            StorePx<BPP>(p + i * B, v);
+    } else {
+        for (int i = 0; i < n; i++)
+            StorePx<BPP>(p + i * B, Mix(rop2, px, LoadPx<BPP>(p + i * B)));
     }
+}
+
+template <int BPP> void PaintSolidRows(Surface &s, const RegionData &r, int rop2, uint32_t px) {
+    for (const RECT &rc : r.rects)
+        for (int y = rc.top; y < rc.bottom; y++)
+            PaintSpan<BPP>(s.Row(y) + size_t(rc.left) * (BPP / 8), rc.right - rc.left, rop2, px);
 }
 
 // Paints a region (DC coordinates) with one device pixel value under a mix.
@@ -235,7 +237,8 @@ struct PenInfo {
     bool null = false;
     int width = 1;
     uint32_t px = 0;
-    std::vector<bool> dashes; // empty for a solid pen; else on/off per pixel of the cycle
+    int cycle = 0;         // pixels in the dash cycle; 0 for a solid pen
+    uint32_t dashBits = 0; // bit i set: pixel i of the cycle is a dash, clear: a gap
 };
 
 PenInfo PenOf(const DCObj &d) {
@@ -251,10 +254,20 @@ PenInfo PenOf(const DCObj &d) {
     if (pi.width == 1 && style >= PS_DASH && style <= PS_DASHDOTDOT) {
         const std::vector<int> &pat = DashPattern(style);
         for (size_t k = 0; k < pat.size(); k++)
-            for (int i = 0; i < pat[k]; i++)
-                pi.dashes.push_back(k % 2 == 0);
+            for (int i = 0; i < pat[k]; i++, pi.cycle++)
+                if (k % 2 == 0)
+                    pi.dashBits |= 1u << pi.cycle;
     }
     return pi;
+}
+
+// Run lists kept from stroke to stroke, so collecting a stroke's pixels does not allocate.
+struct RunBuffers {
+    std::vector<Run> on, off;
+};
+RunBuffers &SpareRuns() {
+    thread_local RunBuffers b;
+    return b;
 }
 
 // Pixels of the pen along lines; styled pens also collect the gaps.
@@ -263,6 +276,24 @@ struct LineCover {
     RECT box; // clip box in DC coordinates, widened by the pen
     std::vector<Run> on, off;
     int64_t phase = 0; // position in the dash cycle, carried from segment to segment
+
+    LineCover(const Ctx &c, const PenInfo &p) : pen(&p), box(c.clipDc) {
+        int m = p.width + 1;
+        box.left = std::max<int64_t>(int64_t(box.left) - m, -kMaxCoord - 1);
+        box.top = std::max<int64_t>(int64_t(box.top) - m, -kMaxCoord - 1);
+        box.right = std::min<int64_t>(int64_t(box.right) + m, kMaxCoord + 1);
+        box.bottom = std::min<int64_t>(int64_t(box.bottom) + m, kMaxCoord + 1);
+        on.swap(SpareRuns().on);
+        off.swap(SpareRuns().off);
+        on.clear();
+        off.clear();
+    }
+    ~LineCover() {
+        SpareRuns().on.swap(on);
+        SpareRuns().off.swap(off);
+    }
+    LineCover(const LineCover &) = delete;
+    LineCover &operator=(const LineCover &) = delete;
 
     void AddPixel(std::vector<Run> &v, int x, int y) {
         if (!v.empty()) {
@@ -306,19 +337,35 @@ struct LineCover {
             hi = std::min<int64_t>(hi, m0 - bl + 1);
         }
         int w = pen->width;
-        if (w == 1) {
-            int cycle = int(pen->dashes.size());
+        if (w == 1 && lo < hi) {
+            // The same points as point(), stepped: the minor coordinate's quotient and
+            // remainder advance by one addition a pixel instead of a division.
+            int64_t amaj = xMajor ? adx : ady, amin = xMajor ? ady : adx;
+            int64_t den = 2 * amaj, num = 2 * lo * amin + amaj; // num >= 0
+            int64_t q = num / den, rem = num % den;
+            int64_t maj = m0 + s * lo, mn0 = xMajor ? y0 : x0;
+            int smin = xMajor ? sy : sx;
+            int cycle = pen->cycle;
+            int k = cycle ? Mod(phase + lo, cycle) : 0;
             for (int64_t i = lo; i < hi; i++) {
-                int x, y;
-                point(i, x, y);
-                if (y < box.top || y >= box.bottom || x < box.left || x >= box.right)
-                    continue;
-                if (cycle == 0 || pen->dashes[size_t(Mod(phase + i, cycle))])
-                    AddPixel(on, x, y);
-                else
-                    AddPixel(off, x, y);
+                int mn = int(mn0 + smin * q);
+                int x = xMajor ? int(maj) : mn, y = xMajor ? mn : int(maj);
+                if (y >= box.top && y < box.bottom && x >= box.left && x < box.right) {
+                    if (cycle == 0 || (pen->dashBits >> k) & 1)
+                        AddPixel(on, x, y);
+                    else
+                        AddPixel(off, x, y);
+                }
+                maj += s;
+                rem += 2 * amin;
+                if (rem >= den) {
+                    rem -= den;
+                    q++;
+                }
+                if (cycle && ++k == cycle)
+                    k = 0;
             }
-        } else if (lo < hi) {
+        } else if (w > 1 && lo < hi) {
             // A square of w x w pixels at every point; on each row the squares of a
             // straight line join into one run.
             int half = w / 2;
@@ -348,16 +395,6 @@ struct LineCover {
     }
 };
 
-LineCover MakeCover(const Ctx &c, const PenInfo &pen) {
-    LineCover lc{&pen, c.clipDc, {}, {}, 0};
-    int m = pen.width + 1;
-    lc.box.left = std::max<int64_t>(int64_t(lc.box.left) - m, -kMaxCoord - 1);
-    lc.box.top = std::max<int64_t>(int64_t(lc.box.top) - m, -kMaxCoord - 1);
-    lc.box.right = std::min<int64_t>(int64_t(lc.box.right) + m, kMaxCoord + 1);
-    lc.box.bottom = std::min<int64_t>(int64_t(lc.box.bottom) + m, kMaxCoord + 1);
-    return lc;
-}
-
 // The pen's pixels and, for styled pens on an opaque background, the gaps.
 void CoverRegions(LineCover &lc, RegionData &on, RegionData &gaps) {
     RunsToRegion(lc.on, on);
@@ -372,6 +409,133 @@ void PaintPenCover(Ctx &c, const PenInfo &pen, const RegionData &on, const Regio
         PaintSolid(c, gaps, ColorRefToPixel(c.d->bkColor), c.d->rop2);
 }
 
+// Sorts runs by row and left edge and merges those that overlap or touch, so no pixel
+// is in two runs. A stroke's runs span few rows for their number, so they are put in
+// rows by counting and only each row's few runs are compared.
+void MergeRuns(std::vector<Run> &runs, std::vector<Run> &out) {
+    out.clear();
+    if (runs.empty())
+        return;
+    auto byX = [](const Run &a, const Run &b) { return a.x0 < b.x0; };
+    int top = runs[0].y, bottom = top;
+    for (const Run &r : runs) {
+        top = std::min(top, r.y);
+        bottom = std::max(bottom, r.y);
+    }
+    const std::vector<Run> *sorted = &runs;
+    size_t rows = size_t(int64_t(bottom) - top + 1);
+    if (rows <= 4 * runs.size() + 64) {
+        thread_local std::vector<size_t> ends;
+        thread_local std::vector<Run> byRow;
+        ends.assign(rows + 1, 0);
+        for (const Run &r : runs)
+            ends[size_t(r.y - top) + 1]++;
+        for (size_t i = 1; i <= rows; i++)
+            ends[i] += ends[i - 1];
+        byRow.resize(runs.size());
+        for (const Run &r : runs)
+            byRow[ends[size_t(r.y - top)]++] = r; // leaves ends[i] at the end of row i
+        size_t b = 0;
+        for (size_t i = 0; i < rows; i++) {
+            size_t e = ends[i];
+            if (e - b > 1) {
+                if (e - b <= 16) {
+                    for (size_t k = b + 1; k < e; k++)
+                        for (size_t m = k; m > b && byRow[m].x0 < byRow[m - 1].x0; m--)
+                            std::swap(byRow[m], byRow[m - 1]);
+                } else {
+                    std::sort(byRow.begin() + ptrdiff_t(b), byRow.begin() + ptrdiff_t(e), byX);
+                }
+            }
+            b = e;
+        }
+        sorted = &byRow;
+    } else {
+        std::sort(runs.begin(), runs.end(),
+                  [](const Run &a, const Run &b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    }
+    for (const Run &r : *sorted) {
+        if (!out.empty() && out.back().y == r.y && r.x0 <= out.back().x1)
+            out.back().x1 = std::max(out.back().x1, r.x1);
+        else
+            out.push_back(r);
+    }
+}
+
+// a minus b, both merged; one sweep through both.
+void SubtractRuns(const std::vector<Run> &a, const std::vector<Run> &b, std::vector<Run> &out) {
+    out.clear();
+    size_t j = 0;
+    for (const Run &r : a) {
+        while (j < b.size() && (b[j].y < r.y || (b[j].y == r.y && b[j].x1 <= r.x0)))
+            j++;
+        int x = r.x0;
+        for (size_t k = j; x < r.x1 && k < b.size() && b[k].y == r.y && b[k].x0 < r.x1; k++) {
+            if (b[k].x0 > x)
+                out.push_back(Run{r.y, x, b[k].x0});
+            x = std::max(x, b[k].x1);
+        }
+        if (x < r.x1)
+            out.push_back(Run{r.y, x, r.x1});
+    }
+}
+
+// Paints merged runs (DC coordinates) clipped to the target's clip, which is the one
+// rectangle c.clipDc; as PaintSolid would paint their region.
+template <int BPP>
+void PaintRunRows(Ctx &c, const std::vector<Run> &runs, uint32_t px, int rop2, RECT &drawn) {
+    Surface &s = *c.t.surf;
+    const RECT &cl = c.clipDc;
+    for (const Run &r : runs) {
+        int x0 = std::max(r.x0, int(cl.left)), x1 = std::min(r.x1, int(cl.right));
+        if (r.y < cl.top || r.y >= cl.bottom || x0 >= x1)
+            continue;
+        int sx = x0 + c.t.ox, sy = r.y + c.t.oy;
+        if (x1 - x0 == 1 && rop2 == R2_XORPEN) {
+            uint8_t *p = s.Row(sy) + size_t(sx) * (BPP / 8);
+            StorePx<BPP>(p, LoadPx<BPP>(p) ^ px);
+        } else {
+            PaintSpan<BPP>(s.Row(sy) + size_t(sx) * (BPP / 8), x1 - x0, rop2, px);
+        }
+        drawn.left = std::min(drawn.left, LONG(sx));
+        drawn.right = std::max(drawn.right, LONG(sx + x1 - x0));
+        drawn.top = std::min(drawn.top, LONG(sy));
+        drawn.bottom = std::max(drawn.bottom, LONG(sy + 1));
+    }
+}
+
+void PaintRuns(Ctx &c, const std::vector<Run> &runs, uint32_t px, int rop2) {
+    if (rop2 == R2_NOP)
+        return;
+    RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    if (c.t.surf->bpp == 32)
+        PaintRunRows<32>(c, runs, px, rop2, drawn);
+    else
+        PaintRunRows<24>(c, runs, px, rop2, drawn);
+    if (drawn.left < drawn.right)
+        NoteTargetDrawn(c.t, drawn);
+}
+
+// Paints what a line cover collected. 1-pixel pens under a one-rectangle clip are painted
+// from the runs directly; the region path costs far more than the pixels for the XOR
+// frames of the edit canvas.
+void PaintPenCover(Ctx &c, const PenInfo &pen, LineCover &lc) {
+    if (pen.width != 1 || c.t.clip.rects.size() != 1) {
+        RegionData on, gaps;
+        CoverRegions(lc, on, gaps);
+        PaintPenCover(c, pen, on, gaps);
+        return;
+    }
+    thread_local std::vector<Run> on, off, gaps;
+    MergeRuns(lc.on, on);
+    PaintRuns(c, on, pen.px, c.d->rop2);
+    if (lc.off.empty() || c.d->bkMode != OPAQUE)
+        return;
+    MergeRuns(lc.off, off);
+    SubtractRuns(off, on, gaps);
+    PaintRuns(c, gaps, ColorRefToPixel(c.d->bkColor), c.d->rop2);
+}
+
 bool DrawPolyline(HDC dc, const POINT *pts, int count, bool fromCurrent) {
     Ctx c;
     if (!Begin(dc, c))
@@ -384,14 +548,12 @@ bool DrawPolyline(HDC dc, const POINT *pts, int count, bool fromCurrent) {
     if (!PointOk(prev.x, prev.y))
         return false;
     if (!pen.null && !c.t.clip.Empty()) {
-        LineCover lc = MakeCover(c, pen);
+        LineCover lc(c, pen);
         for (int i = fromCurrent ? 0 : 1; i < count; i++) {
             lc.Add(prev.x, prev.y, pts[i].x, pts[i].y);
             prev = pts[i];
         }
-        RegionData on, gaps;
-        CoverRegions(lc, on, gaps);
-        PaintPenCover(c, pen, on, gaps);
+        PaintPenCover(c, pen, lc);
     }
     return true;
 }
@@ -501,7 +663,7 @@ BOOL DrawPolyPolygon(HDC dc, const POINT *pts, const INT *counts, int polys) {
         fill);
     RegionData on, gaps;
     if (!pen.null) {
-        LineCover lc = MakeCover(c, pen);
+        LineCover lc(c, pen);
         const POINT *p = pts;
         for (int k = 0; k < polys; k++) {
             for (int i = 0; i < counts[k]; i++) {
@@ -681,13 +843,14 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
         PaintFigure(c, pen, outer, inner);
         return TRUE;
     }
-    if (!pen.dashes.empty()) {
-        // Styled outline: one dash cycle runs clockwise from the top-left corner.
+    if (pen.width == 1) {
+        // 1-pixel outline as lines (painted as the pen's strokes are); a styled pen's dash
+        // cycle runs clockwise from the top-left corner.
         RgnSetRect(inner, Inset(box, 1));
         PaintBrush(c, inner, Brushes().Get(c.d->brush), c.d->rop2);
         if (Empty(box))
             return TRUE;
-        LineCover lc = MakeCover(c, pen);
+        LineCover lc(c, pen);
         int r = box.right - 1, b = box.bottom - 1;
         lc.Add(box.left, box.top, r, box.top);
         lc.Add(r, box.top, r, b);
@@ -695,9 +858,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
         lc.Add(box.left, b, box.left, box.top);
         if (r == box.left && b == box.top)
             lc.AddPixel(lc.on, r, b);
-        RegionData on, gaps;
-        CoverRegions(lc, on, gaps);
-        PaintPenCover(c, pen, on, gaps);
+        PaintPenCover(c, pen, lc);
         return TRUE;
     }
     RgnSetRect(outer, box);

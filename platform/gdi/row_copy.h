@@ -14,7 +14,7 @@ namespace plat {
 inline void CopyRow(uint8_t *dp, const uint8_t *sp, size_t bytes) {
     const uintptr_t d = reinterpret_cast<uintptr_t>(dp), s = reinterpret_cast<uintptr_t>(sp);
     const bool apart = d + bytes <= s || s + bytes <= d;
-    if (!apart || ((d - s) & 4095) - 1 >= 32) {
+    if (!apart || ((d - s) & 4095) - 1 >= 31) {
         std::memmove(dp, sp, bytes);
         return;
     }
