@@ -149,10 +149,14 @@ std::vector<HGLOBAL> CurrentChainObjects() {
 }
 
 // ---- Flag operations ---------------------------------------------------------------------------
-void SetObjectFlags(ObjectRecord *object, uint16_t mask) {
+namespace {
+
+// The object's flags, and on a character-mode text line each character's, changed by
+// change(flags).
+template <class Change> void ChangeObjectFlags(ObjectRecord *object, Change change) {
     if (!object)
         return;
-    object->flags |= mask;
+    object->flags = change(object->flags);
     if (object->kind != ObjectText || (object->drawMode & 1))
         return;
     std::unordered_set<HGLOBAL> seen;
@@ -160,25 +164,19 @@ void SetObjectFlags(ObjectRecord *object, uint16_t mask) {
         LockedBlock<CharAttrRecord> c(h);
         if (!c)
             break;
-        c->charFlags |= mask;
+        c->charFlags = change(c->charFlags);
         h = c->next;
     }
 }
 
+} // namespace
+
+void SetObjectFlags(ObjectRecord *object, uint16_t mask) {
+    ChangeObjectFlags(object, [mask](uint16_t flags) { return static_cast<uint16_t>(flags | mask); });
+}
+
 void ClearObjectFlags(ObjectRecord *object, uint16_t mask) {
-    if (!object)
-        return;
-    object->flags &= static_cast<uint16_t>(~mask);
-    if (object->kind != ObjectText || (object->drawMode & 1))
-        return;
-    std::unordered_set<HGLOBAL> seen;
-    for (HGLOBAL h = object->firstChar; h && seen.insert(h).second;) {
-        LockedBlock<CharAttrRecord> c(h);
-        if (!c)
-            break;
-        c->charFlags &= static_cast<uint16_t>(~mask);
-        h = c->next;
-    }
+    ChangeObjectFlags(object, [mask](uint16_t flags) { return static_cast<uint16_t>(flags & ~mask); });
 }
 
 // ---- Bounds ------------------------------------------------------------------------------------

@@ -9,8 +9,8 @@
 #include <fcntl.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +29,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/testing/testing.h"
 #include "render/engine.h"
+#include "tools/sample_objects.h"
 
 namespace {
 
@@ -70,118 +71,14 @@ uint32_t Stripes(int x, int y, int) {
     return ((x + y) / 8) % 2 ? 0xE0A020u : 0x803010u;
 }
 
-HGLOBAL NewObject(int16_t kind, int x, int y, int w, int h) {
-    HGLOBAL block = AllocRecordBlock<ObjectRecord>();
-    LockedBlock<ObjectRecord> o(block);
-    o->kind = kind;
-    o->groupMask = 1;
-    o->x = static_cast<int16_t>(x);
-    o->y = static_cast<int16_t>(y);
-    o->width = static_cast<int16_t>(w);
-    o->height = static_cast<int16_t>(h);
-    return block;
-}
-
-// A line of measured characters at (x, y) in one colour and size.
-HGLOBAL NewTextLine(const char *text, int x, int y, int height, COLORREF colour, int16_t inEffect) {
-    HGLOBAL first = 0, previous = 0;
-    int advance = 0, tallest = 0;
-    for (const char *p = text; *p; ++p) {
-        HGLOBAL h = AllocRecordBlock<CharAttrRecord>();
-        {
-            LockedBlock<CharAttrRecord> c(h);
-            InitCharAttrRecord(c.get());
-            InitCharFormatDefaults(&c->format);
-            c->format.font.lfHeight = -height;
-            c->format.font.lfWidth = 0;
-            c->format.font.lfWeight = 700;
-            std::strcpy(c->format.font.lfFaceName, "Liberation Sans");
-            c->format.face.fill.color.stops[0].color = colour;
-            c->charCode = static_cast<uint16_t>(static_cast<unsigned char>(*p));
-            c->effects.in.code = inEffect;
-            MeasureCharRecord(c.get());
-            advance += c->cellMetrics[4];
-            tallest = std::max(tallest, static_cast<int>(c->cellHeight));
-        }
-        if (previous) {
-            LockedBlock<CharAttrRecord> q(previous);
-            q->next = h;
-        } else {
-            first = h;
-        }
-        previous = h;
-    }
-    HGLOBAL line = NewObject(ObjectText, x, y, advance, tallest);
-    LockedBlock<ObjectRecord> o(line);
-    o->firstChar = first;
-    o->effects.in.code = inEffect;
-    return line;
-}
-
-HGLOBAL NewShape(int16_t kind, int x, int y, int w, int h, COLORREF colour) {
-    HGLOBAL block = NewObject(kind, x, y, w, h);
-    LockedBlock<ObjectRecord> o(block);
-    ShapeObjectData &data = o->data.shape;
-    data.instance.opr[0] = 1;
-    data.instance.opr[1] = -1000;
-    ShapePart &part = data.instance.parts[0];
-    part.type = 1;
-    part.combine = 2;
-    part.left = 5;
-    part.top = 5;
-    part.right = static_cast<int16_t>(w - 5);
-    part.bottom = static_cast<int16_t>(h - 5);
-    data.fill2.stopCount = 1;
-    data.fill2.stops[0] = ColorStop{0, 0, colour};
-    if (kind == ObjectShapeB) {
-        data.instance.tail.kindB.fill1.stopCount = 1;
-        data.instance.tail.kindB.fill1.stops[0] = ColorStop{0, 0, RGB(200, 40, 40)};
-    }
-    return block;
-}
-
 HGLOBAL NewPicture(const std::string &path, int x, int y, int w, int h) {
-    HGLOBAL block = NewObject(ObjectImage, x, y, w, h);
+    HGLOBAL block = NewSampleObject(ObjectImage, x, y, w, h);
     LockedBlock<ObjectRecord> o(block);
     InitImageObjectParams(&o->data.image);
     std::snprintf(o->data.image.fill.path, sizeof o->data.image.fill.path, "%s", path.c_str());
     o->data.image.fill.cropRight = 63;
     o->data.image.fill.cropBottom = 47;
     return block;
-}
-
-HGLOBAL NewVideoWithPoster(int x, int y, int w, int h) {
-    HGLOBAL block = NewObject(ObjectVideo, x, y, w, h);
-    HGLOBAL poster = AllocRecordBlock<ImageRecord>();
-    {
-        LockedBlock<ImageRecord> picture(poster);
-        KitBitmap &b = picture->bitmap;
-        b.structSize = sizeof(KitBitmap);
-        b.width = 16;
-        b.height = 12;
-        b.bitsPerPixel = 32;
-        b.bytesPerLine = 16 * 4;
-        b.viewPerspective = KIT_TOP_LEFT;
-        b.colorOrder = KIT_ORDER_BGR;
-        b.flags = KIT_BITMAP_ALLOCATED;
-        b.pixels = GlobalAlloc(GMEM_MOVEABLE, 16 * 12 * 4);
-        auto *px = static_cast<uint32_t *>(GlobalLock(b.pixels));
-        for (int i = 0; i < 16 * 12; i++)
-            px[i] = 0x00203040u + static_cast<uint32_t>(i) * 0x000101u;
-        GlobalUnlock(b.pixels);
-    }
-    LockedBlock<ObjectRecord> o(block);
-    o->data.video.block.posterWidth = 16;
-    o->data.video.block.posterHeight = 12;
-    o->data.video.block.poster = poster;
-    return block;
-}
-
-void Link(const std::vector<HGLOBAL> &headFirst) {
-    for (size_t i = 0; i + 1 < headFirst.size(); i++) {
-        LockedBlock<ObjectRecord> o(headFirst[i]);
-        o->next = headFirst[i + 1];
-    }
 }
 
 } // namespace
@@ -194,6 +91,7 @@ int main(int argc, char **argv) {
     // The pictures are named by absolute paths, so the document finds them from anywhere.
     std::error_code error;
     const std::string folder = std::filesystem::absolute(argv[1], error).string();
+    std::filesystem::create_directories(folder, error);
     const std::string path = folder + "/" + (argc > 2 ? argv[2] : "DEFAULT.EDT");
     TestOptions options;
     options.mode = {1024, 768, 32};
@@ -226,13 +124,13 @@ int main(int argc, char **argv) {
         std::snprintf(page.background.path, sizeof page.background.path, "%s", background.c_str());
         // Head first: the head is drawn last, on top.
         const std::vector<HGLOBAL> chain{
-            NewTextLine(titles[n], 40, 40, 56, RGB(250, 250, 60), 0),
-            NewTextLine("Orvane Tavirex", 60, 400, 32, RGB(255, 255, 255), n == 1 ? 1 : 0),
+            NewSampleTextLine(titles[n], 40, 40, 56, RGB(250, 250, 60), 0),
+            NewSampleTextLine("Orvane Tavirex", 60, 400, 32, RGB(255, 255, 255), n == 1 ? 1 : 0),
             NewPicture(picture, 380 - n * 40, 160, 160, 120),
-            NewShape(ObjectShapeA, 40, 160 + n * 20, 180, 120, RGB(30, 200, 90)),
-            NewShape(ObjectShapeB, 240, 250, 130, 100, RGB(40, 40, 220)),
-            NewVideoWithPoster(450, 320, 160, 120)};
-        Link(chain);
+            NewSampleShape(ObjectShapeA, 40, 160 + n * 20, 180, 120, RGB(30, 200, 90)),
+            NewSampleShape(ObjectShapeB, 240, 250, 130, 100, RGB(40, 40, 220)),
+            NewSampleVideoWithPoster(450, 320, 160, 120)};
+        LinkSampleChain(chain);
         page.objectHead = chain.front();
         PageListAppend(&PageStore, &page);
         FreePageContents(&page);

@@ -33,6 +33,7 @@
 #include "render/object_renderer.h"
 #include "render/surfaces.h"
 #include "tests/core/program_run_fixture.h"
+#include "tools/sample_objects.h"
 
 namespace {
 
@@ -199,105 +200,28 @@ class CanvasPaint : public ::testing::Test {
         started_ = false;
     }
 
-    HGLOBAL NewObject(char name, int16_t kind, int x, int y, int w, int h) {
-        HGLOBAL block = AllocRecordBlock<ObjectRecord>();
+    static HGLOBAL Tagged(char name, HGLOBAL block) {
         LockedBlock<ObjectRecord> o(block);
         o->reserved8[0] = static_cast<uint8_t>(name);
-        o->kind = kind;
-        o->groupMask = 1;
-        o->x = static_cast<int16_t>(x);
-        o->y = static_cast<int16_t>(y);
-        o->width = static_cast<int16_t>(w);
-        o->height = static_cast<int16_t>(h);
         return block;
     }
-    // A line of measured characters with baseline y; inCode gives it and each character an
-    // in-effect.
+    HGLOBAL NewObject(char name, int16_t kind, int x, int y, int w, int h) {
+        return Tagged(name, NewSampleObject(kind, x, y, w, h));
+    }
+    // A line of measured characters; inCode gives it and each character an in-effect.
     HGLOBAL NewTextLine(char name, const char *text, int x, int y, int16_t inCode) {
-        HGLOBAL first = 0, previous = 0;
-        int advance = 0, tallest = 0;
-        for (const char *p = text; *p; ++p) {
-            HGLOBAL h = AllocRecordBlock<CharAttrRecord>();
-            {
-                LockedBlock<CharAttrRecord> c(h);
-                InitCharAttrRecord(c.get());
-                InitCharFormatDefaults(&c->format);
-                c->format.font.lfHeight = -48;
-                c->format.font.lfWidth = 0;
-                c->format.font.lfWeight = 700;
-                std::strcpy(c->format.font.lfFaceName, "Liberation Sans");
-                c->format.face.fill.color.stops[0].color = RGB(250, 250, 40);
-                c->charCode = static_cast<uint16_t>(*p);
-                c->effects.in.code = inCode;
-                EXPECT_EQ(MeasureCharRecord(c.get()), 1);
-                advance += c->cellMetrics[4];
-                tallest = std::max(tallest, static_cast<int>(c->cellHeight));
-            }
-            if (previous) {
-                LockedBlock<CharAttrRecord> q(previous);
-                q->next = h;
-            } else {
-                first = h;
-            }
-            previous = h;
-        }
-        HGLOBAL line = NewObject(name, ObjectText, x, y, advance, tallest);
-        LockedBlock<ObjectRecord> o(line);
-        o->firstChar = first;
-        o->effects.in.code = inCode;
-        return line;
+        bool measured = true;
+        HGLOBAL line = NewSampleTextLine(text, x, y, 48, RGB(250, 250, 40), inCode, &measured);
+        EXPECT_TRUE(measured) << text;
+        return Tagged(name, line);
     }
     HGLOBAL NewShape(char name, int16_t kind, int x, int y, int w, int h, COLORREF colour) {
-        HGLOBAL block = NewObject(name, kind, x, y, w, h);
-        LockedBlock<ObjectRecord> o(block);
-        ShapeObjectData &data = o->data.shape;
-        data.instance.opr[0] = 1;
-        data.instance.opr[1] = -1000;
-        ShapePart &part = data.instance.parts[0];
-        part.type = 1;
-        part.combine = 2;
-        part.left = 5, part.top = 5, part.right = static_cast<int16_t>(w - 5),
-        part.bottom = static_cast<int16_t>(h - 5);
-        data.fill2.stopCount = 1;
-        data.fill2.stops[0] = ColorStop{0, 0, colour};
-        if (kind == ObjectShapeB) {
-            data.instance.tail.kindB.fill1.stopCount = 1;
-            data.instance.tail.kindB.fill1.stops[0] = ColorStop{0, 0, RGB(200, 40, 40)};
-        }
-        return block;
+        return Tagged(name, NewSampleShape(kind, x, y, w, h, colour));
     }
     HGLOBAL NewVideoWithPoster(char name, int x, int y, int w, int h) {
-        HGLOBAL block = NewObject(name, ObjectVideo, x, y, w, h);
-        HGLOBAL poster = AllocRecordBlock<ImageRecord>();
-        {
-            LockedBlock<ImageRecord> picture(poster);
-            KitBitmap &b = picture->bitmap;
-            b.structSize = sizeof(KitBitmap);
-            b.width = 16;
-            b.height = 12;
-            b.bitsPerPixel = 32;
-            b.bytesPerLine = 16 * 4;
-            b.viewPerspective = KIT_TOP_LEFT;
-            b.colorOrder = KIT_ORDER_BGR;
-            b.flags = KIT_BITMAP_ALLOCATED;
-            b.pixels = GlobalAlloc(GMEM_MOVEABLE, 16 * 12 * 4);
-            auto *px = static_cast<uint32_t *>(GlobalLock(b.pixels));
-            for (int i = 0; i < 16 * 12; i++)
-                px[i] = 0x00203040u + static_cast<uint32_t>(i) * 0x000101u;
-            GlobalUnlock(b.pixels);
-        }
-        LockedBlock<ObjectRecord> o(block);
-        o->data.video.block.posterWidth = 16;
-        o->data.video.block.posterHeight = 12;
-        o->data.video.block.poster = poster;
-        return block;
+        return Tagged(name, NewSampleVideoWithPoster(x, y, w, h));
     }
-    static void Link(const std::vector<HGLOBAL> &headFirst) {
-        for (size_t i = 0; i + 1 < headFirst.size(); i++) {
-            LockedBlock<ObjectRecord> o(headFirst[i]);
-            o->next = headFirst[i + 1];
-        }
-    }
+    static void Link(const std::vector<HGLOBAL> &headFirst) { LinkSampleChain(headFirst); }
 
     // Every kind over a picture background: T text, P picture, A and B shapes, V video, and
     // E, a text line lying over the A shape (its glyph edges blend with it). The in-effect is
