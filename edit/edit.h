@@ -39,12 +39,6 @@ int DeselectAllObjects();
 int DeselectObjectsNotOfKinds(int kindA, int kindB);
 int UpdateSelectionBounds();
 void EnterResizeMode();
-void AlignSelectedTops();
-void AlignSelectedMiddles();
-void AlignSelectedBottoms();
-void AlignSelectedLefts();
-void AlignSelectedCentres();
-void AlignSelectedRights();
 void HideObjectsCommand();
 void ShowAllObjectsCommand();
 void LockObjectsCommand();
@@ -323,3 +317,56 @@ void HideRubberBandOnDc(HDC dc, const RECT *rect, int dx, int dy);
 int RecalcTextLineMetrics(ObjectRecord *line);
 int SelectCharsInBand(ObjectRecord *line, const RECT *band);
 int DeselectCharsInBand(ObjectRecord *line, const RECT *band);
+
+// ---- Moving, resizing, aligning and ordering -----------------------------------------------
+// Rectangles are inclusive on all four sides. A shape's or video's box: (x, y, x + w - 1, y + h - 1).
+void GetBoxObjectRect(const ObjectRecord *object, RECT *out);
+void InvalidateBoxObject(HWND window, const ObjectRecord *object);
+// The bound setters by kind and their dispatch (1000 text, 2000 picture, 5000 video, else shape).
+void SetTextLineBounds(ObjectRecord *line, const RECT *rect);
+void SetImageBounds(ObjectRecord *image, const RECT *rect);
+void SetVideoBounds(ObjectRecord *video, const RECT *rect);
+void SetShapeBounds(ObjectRecord *shape, const RECT *rect);
+void SetObjectBounds(ObjectRecord *object, const RECT *rect);
+// SetObjectBounds on the handle's record; with exactly one object selected (editing, not
+// playing) the selection bounds are refreshed and copied back into rect.
+void SetObjectBoundsOfHandle(HGLOBAL object, RECT *rect);
+
+// Moves every visible selected object (x, y and a text line's anchor).
+void MoveSelectionBy(int dx, int dy);
+// One kind-8 undo step per visible selected object, in chain order, as one group.
+void RecordSelectionMoveUndo(int undoDx, int undoDy, int redoDx, int redoDy);
+// The per-object step of the arrow keys: a video's offsets go away from zero to multiples of 4.
+void ShiftObjectBy(HWND window, int dx, int dy, HGLOBAL object);
+// The arrow-key move: collected into the pending keyboard move, one undo group when flushed.
+void NudgeSelection(HWND window, int dx, int dy);
+
+// Maps the visible selected objects from one rectangle into another (bottom-left corners
+// fixed); ResizeSelection records one kind-9 step per object, ScaleSelectedObjects nothing.
+void ResizeSelection(const RECT *oldRect, const RECT *newRect);
+void ScaleSelectedObjects(const RECT *from, const RECT *to);
+
+// One drawing level back (towards the tail) or forward (towards the head); 1 when it moved.
+int MoveObjectBackward(HGLOBAL object);
+int MoveObjectForward(HGLOBAL object);
+// The walks over the selection; record 0 is the undo history's replay.
+void MoveSelectedObjectsBackward(int record);
+void MoveSelectedObjectsForward(int record);
+void BringSelectedObjectsToFront(HWND window, int record = 1);
+void SendSelectedObjectsToBack(int record = 1);
+// Alt + Left, Right, Up and Down.
+void MoveSelectionBackwardCommand();
+void MoveSelectionForwardCommand();
+void BringSelectionToFrontCommand();
+void SendSelectionToBackCommand();
+// Edit menu 82 to 87: tops, middles and bottoms on the leftmost object; lefts, centres and
+// rights on the topmost. Each is one undo group of moves.
+void AlignSelectedTops();
+void AlignSelectedMiddles();
+void AlignSelectedBottoms();
+void AlignSelectedLefts();
+void AlignSelectedCentres();
+void AlignSelectedRights();
+// Puts every object lying wholly outside the area (the page when null) back to its edge; no
+// undo step. The number moved.
+int GatherObjectsIntoArea(const RECT *area);

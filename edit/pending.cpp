@@ -147,24 +147,6 @@ void CancelResizeMode() {}
 void EnterResizeMode() {
     ShowCommandNotAvailable(0, "Resize");
 }
-void AlignSelectedTops() {
-    ShowCommandNotAvailable(0, "Align Top");
-}
-void AlignSelectedMiddles() {
-    ShowCommandNotAvailable(0, "Align Middle");
-}
-void AlignSelectedBottoms() {
-    ShowCommandNotAvailable(0, "Align Bottom");
-}
-void AlignSelectedLefts() {
-    ShowCommandNotAvailable(0, "Align Left");
-}
-void AlignSelectedCentres() {
-    ShowCommandNotAvailable(0, "Align Centre");
-}
-void AlignSelectedRights() {
-    ShowCommandNotAvailable(0, "Align Right");
-}
 void RecordSelectedObjectsDeletion() {}
 int DeleteSelectedObjects(HWND) {
     ShowCommandNotAvailable(0, "Delete");
@@ -234,9 +216,6 @@ void DeleteCharAfterCaret(HWND) {
 HWND PanelObjectPanel = 0;
 int PanelObjectSwitching = 0;
 HRGN CanvasClipRegion = 0;
-void FlushPendingMoveUndo() {
-    FlushPendingKeyboardMove();
-}
 void DeselectObjectHandle(HGLOBAL) {}
 // Until mouse editing lands: the selected bit through the flag operations, as there.
 void SelectObjectHandle(HGLOBAL object) {

@@ -77,3 +77,15 @@ void ColorPanelClose();
 void ColorPanelApply(HWND colorPanel);
 void TxturePanelClose();
 void TxturePanelApplyAndReturn();
+
+// ---- Shape services ------------------------------------------------------------------------
+// A definition of the shape set by shape type id (kind A for objects 3000, B for 3001); 1 when
+// read. The adjustments of an instance at w x h written back into its definition; the twelve
+// operand codes copied; an instance built from a definition for a size.
+int LoadShapeSetSlotA(int shapeIndex, ShapeInstance *definition, int flags);
+int LoadShapeSetSlotB(int shapeIndex, ShapeInstance *definition, int flags);
+void RecoverShapeDefinitionAdjustsA(ShapeInstance *definition, const ShapeInstance *instance, int w, int h);
+void RecoverShapeDefinitionAdjustsB(ShapeInstance *definition, const ShapeInstance *instance, int w, int h);
+void CopyShapeOperandCodes(ShapeInstance *target, const ShapeInstance *source);
+void BuildShapeInstanceA(const ShapeInstance *definition, ShapeInstance *instance, int w, int h);
+void BuildShapeInstanceB(const ShapeInstance *definition, ShapeInstance *instance, int w, int h);

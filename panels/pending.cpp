@@ -56,3 +56,17 @@ void ColorPanelClose() {}
 void ColorPanelApply(HWND) {}
 void TxturePanelClose() {}
 void TxturePanelApplyAndReturn() {}
+
+// ---- Shape services ------------------------------------------------------------------------
+// No shape set is read yet: nothing is loaded, so a resized shape keeps its instance.
+int LoadShapeSetSlotA(int, ShapeInstance *, int) {
+    return 0;
+}
+int LoadShapeSetSlotB(int, ShapeInstance *, int) {
+    return 0;
+}
+void RecoverShapeDefinitionAdjustsA(ShapeInstance *, const ShapeInstance *, int, int) {}
+void RecoverShapeDefinitionAdjustsB(ShapeInstance *, const ShapeInstance *, int, int) {}
+void CopyShapeOperandCodes(ShapeInstance *, const ShapeInstance *) {}
+void BuildShapeInstanceA(const ShapeInstance *, ShapeInstance *, int, int) {}
+void BuildShapeInstanceB(const ShapeInstance *, ShapeInstance *, int, int) {}

@@ -326,38 +326,6 @@ void ReplayMove(UndoAction *half) {
     EndObjectStep(half, false);
 }
 
-// Kind 9: the selection is scaled from its bounding rectangle into the target rectangle (both
-// inclusive); text lines only move.
-void ScaleSelection(const RECT &target) {
-    RECT from;
-    if (!SelectedBounds(&from))
-        return;
-    const long fw = from.right - from.left, fh = from.bottom - from.top;
-    const long tw = target.right - target.left, th = target.bottom - target.top;
-    auto mapX = [&](long x) { return fw ? target.left + (x - from.left) * tw / fw : target.left; };
-    auto mapY = [&](long y) { return fh ? target.top + (y - from.top) * th / fh : target.top; };
-    AddDirtyRect(EditCanvasWindow, &from, 0);
-    for (HGLOBAL h : Chain()) {
-        LockedBlock<ObjectRecord> o(h);
-        if (!o || !(o->flags & ObjectSelected))
-            continue;
-        RECT r;
-        GetObjectRect(o.get(), &r);
-        const RECT n{static_cast<LONG>(mapX(r.left)), static_cast<LONG>(mapY(r.top)),
-                     static_cast<LONG>(mapX(r.right)), static_cast<LONG>(mapY(r.bottom))};
-        const auto shiftX = static_cast<int16_t>(n.left - r.left);
-        o->x = static_cast<int16_t>(o->x + shiftX);
-        if (o->kind == ObjectText) {
-            o->anchorX = static_cast<int16_t>(o->anchorX + shiftX);
-            o->y = static_cast<int16_t>(o->y + n.top - r.top);
-            continue;
-        }
-        o->width = static_cast<int16_t>(n.right - n.left + 1);
-        o->height = static_cast<int16_t>(n.bottom - n.top + 1);
-        o->y = static_cast<int16_t>(o->kind == ObjectImage ? n.bottom : n.top);
-    }
-}
-
 void ReplayReplace(UndoAction *half) {
     BeginObjectStep(half);
     AddObjectArea(half->heldHandle);
@@ -377,36 +345,9 @@ void ReplayReplace(UndoAction *half) {
     EndObjectStep(half, true);
 }
 
-// One drawing level: towards the tail (down) or the head (up). A selected neighbour blocks the
-// swap, so a run of selected objects moves as one.
-void MoveSelectedOneLevel(bool down) {
-    std::vector<HGLOBAL> chain = Chain();
-    const size_t n = chain.size();
-    if (down) {
-        for (size_t i = n; i-- > 0;)
-            if (i + 1 < n && IsSelected(chain[i]) && !IsSelected(chain[i + 1]))
-                std::swap(chain[i], chain[i + 1]);
-    } else {
-        for (size_t i = 1; i < n; i++)
-            if (IsSelected(chain[i]) && !IsSelected(chain[i - 1]))
-                std::swap(chain[i], chain[i - 1]);
-    }
-    Relink(chain);
-}
-
-void MoveSelectedToEnd(bool tail) {
-    std::vector<HGLOBAL> selected, other;
-    for (HGLOBAL h : Chain())
-        (IsSelected(h) ? selected : other).push_back(h);
-    std::vector<HGLOBAL> chain = tail ? other : selected;
-    const std::vector<HGLOBAL> &rest = tail ? selected : other;
-    chain.insert(chain.end(), rest.begin(), rest.end());
-    Relink(chain);
-}
-
 // Kind 15: the object at its present position goes back to its former one, selected.
 void MoveBack(uint32_t packed) {
-    const size_t present = packed >> 16, former = packed & 0xFF;
+    const size_t present = packed >> 16, former = packed & 0xFFFF;
     std::vector<HGLOBAL> chain = Chain();
     if (present >= chain.size())
         return;
@@ -440,20 +381,29 @@ void ReplayObjectKind(UndoRecord *record, UndoAction *half) {
     BeginObjectStep(half);
     const bool last = half->stepsLeft == 0;
     switch (half->kind) {
-    case 9:
+    case 9: // the group's union into the step's rectangle, as the resize did
         SelectAt(half->a);
-        if (last)
-            ScaleSelection(half->target);
+        if (last) {
+            RECT from;
+            GetFlaggedObjectsBounds(ObjectSelected, &from);
+            ScaleSelectedObjects(&from, &half->target);
+        }
         break;
-    case 11: // one level down / up
+    case 11: // one level back / forward
     case 12:
-    case 13: // to the tail / head
+    case 13: // to the back / front
     case 14:
         SelectAt(half->a);
-        if (last && half->kind <= 12)
-            MoveSelectedOneLevel(half->kind == 11);
-        else if (last)
-            MoveSelectedToEnd(half->kind == 13);
+        if (!last)
+            break;
+        if (half->kind == 11)
+            MoveSelectedObjectsBackward(0);
+        else if (half->kind == 12)
+            MoveSelectedObjectsForward(0);
+        else if (half->kind == 13)
+            SendSelectedObjectsToBack(0);
+        else
+            BringSelectedObjectsToFront(EditCanvasWindow, 0);
         break;
     case 15:
         MoveBack(half->a);
