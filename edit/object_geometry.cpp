@@ -58,12 +58,7 @@ LONG Trunc(double v) {
 }
 
 void Relink(const std::vector<HGLOBAL> &chain) {
-    CurrentPage.objectHead = chain.empty() ? 0 : chain.front();
-    for (size_t i = 0; i < chain.size(); i++) {
-        LockedBlock<ObjectRecord> o(chain[i]);
-        if (o)
-            o->next = i + 1 < chain.size() ? chain[i + 1] : 0;
-    }
+    CurrentPage.objectHead = LinkChainInOrder(chain);
 }
 
 int PositionIn(const std::vector<HGLOBAL> &chain, HGLOBAL h) {
@@ -663,40 +658,46 @@ void SendSelectedObjectsToBack(int record) {
     AfterReorder();
 }
 
-void MoveSelectionBackwardCommand() {
+namespace {
+
+// What every ordering command does first: nothing without a selection; else the pending
+// arrow-key move is recorded and the page marked changed.
+bool StartOrderingCommand() {
     if (SelectionCount <= 0)
-        return;
+        return false;
     FlushPendingMoveUndo();
     PageModified = 1;
+    return true;
+}
+
+} // namespace
+
+void MoveSelectionBackwardCommand() {
+    if (!StartOrderingCommand())
+        return;
     MoveSelectedObjectsBackward(1);
     AfterReorder();
 }
 
 void MoveSelectionForwardCommand() {
-    if (SelectionCount <= 0)
+    if (!StartOrderingCommand())
         return;
-    FlushPendingMoveUndo();
-    PageModified = 1;
     MoveSelectedObjectsForward(1);
     AfterReorder();
 }
 
 // One selected object or several: the same walk, so replay and command agree.
 void BringSelectionToFrontCommand() {
-    if (SelectionCount <= 0)
+    if (!StartOrderingCommand())
         return;
-    FlushPendingMoveUndo();
-    PageModified = 1;
     DrawHotObjectFrame(1);
     Dirty(SelectionRect);
     BringSelectedObjectsToFront(EditCanvasWindow);
 }
 
 void SendSelectionToBackCommand() {
-    if (SelectionCount <= 0)
+    if (!StartOrderingCommand())
         return;
-    FlushPendingMoveUndo();
-    PageModified = 1;
     DrawHotObjectFrame(1);
     Dirty(SelectionRect);
     SendSelectedObjectsToBack();

@@ -93,12 +93,6 @@ void EffectSetMarkers(EffectSet *set) {
     }
 }
 
-void ClearVideoRunTime(VideoBlock *v) {
-    v->state = 0;
-    v->ownerWindow = 0;
-    v->spareInterface = v->graph = v->mediaControl = v->mediaEvent = v->mediaPosition = v->videoWindow = 0;
-}
-
 // A node of a list as one walk saw it.
 struct NodeEntry {
     HGLOBAL node;
@@ -232,14 +226,8 @@ HGLOBAL GetOneObject(FILE *dump, char kindLine) {
     ObjectRecord o;
     if (std::fread(&o, 1, sizeof o, dump) != sizeof o || !KindLineMatches(kindLine, o.kind))
         return 0;
-    const HGLOBAL charMarker = o.kind == ObjectText ? o.firstChar : 0;
-    const HGLOBAL posterMarker = o.kind == ObjectVideo ? o.data.video.block.poster : 0;
-    o.next = 0;
-    o.firstChar = 0;
-    if (o.kind == ObjectVideo) {
-        o.data.video.block.poster = 0;
-        ClearVideoRunTime(&o.data.video.block);
-    }
+    HGLOBAL charMarker = 0, posterMarker = 0;
+    DetachReadObject(&o, &charMarker, &posterMarker);
     if (ReadEffectSetNamesStream(&o.effects, dump) < 0)
         return 0;
     if (ReadLinkRecordStream(&o.link, dump) < 0) {

@@ -130,7 +130,7 @@ int main(int argc, char **argv) {
             NewSampleShape(ObjectShapeA, 40, 160 + n * 20, 180, 120, RGB(30, 200, 90)),
             NewSampleShape(ObjectShapeB, 240, 250, 130, 100, RGB(40, 40, 220)),
             NewSampleVideoWithPoster(450, 320, 160, 120)};
-        LinkSampleChain(chain);
+        LinkChainInOrder(chain);
         page.objectHead = chain.front();
         PageListAppend(&PageStore, &page);
         FreePageContents(&page);

@@ -1,5 +1,5 @@
 // Objects built in memory for the sample document tool and the canvas tests: measured text
-// lines, boxes of both shape kinds, a video with a small poster, linked head first.
+// lines, boxes of both shape kinds, a video with a small poster.
 #pragma once
 
 #include <algorithm>
@@ -116,12 +116,4 @@ inline HGLOBAL NewSampleVideoWithPoster(int x, int y, int w, int h) {
     o->data.video.block.posterHeight = 12;
     o->data.video.block.poster = poster;
     return block;
-}
-
-// Links the objects in the order given; the first is the chain's head (drawn last, on top).
-inline void LinkSampleChain(const std::vector<HGLOBAL> &headFirst) {
-    for (size_t i = 0; i + 1 < headFirst.size(); i++) {
-        LockedBlock<ObjectRecord> o(headFirst[i]);
-        o->next = headFirst[i + 1];
-    }
 }

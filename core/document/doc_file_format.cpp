@@ -163,12 +163,6 @@ void NormaliseLinkRecord(ObjectLinkRecord *link) {
     link->up.hObj = (OwnsActionBlock(*link) && BlockReadable(link->up.hObj)) ? kMarker : 0;
 }
 
-void ClearVideoRunTime(VideoBlock *v) {
-    v->state = 0;
-    v->ownerWindow = 0;
-    v->spareInterface = v->graph = v->mediaControl = v->mediaEvent = v->mediaPosition = v->videoWindow = 0;
-}
-
 // The poster's picture when it can be written as posterWidth x posterHeight pixels.
 bool PosterWritable(const ObjectRecord &o) {
     const VideoBlock &v = o.data.video.block;
@@ -443,6 +437,23 @@ void ReleaseReadObject(HGLOBAL h) {
 
 // ---- Pages -----------------------------------------------------------------------------------------
 } // namespace
+
+void ClearVideoRunTime(VideoBlock *v) {
+    v->state = 0;
+    v->ownerWindow = 0;
+    v->spareInterface = v->graph = v->mediaControl = v->mediaEvent = v->mediaPosition = v->videoWindow = 0;
+}
+
+void DetachReadObject(ObjectRecord *o, HGLOBAL *charMarker, HGLOBAL *posterMarker) {
+    *charMarker = o->kind == ObjectText ? o->firstChar : 0;
+    *posterMarker = o->kind == ObjectVideo ? o->data.video.block.poster : 0;
+    o->next = 0;
+    o->firstChar = 0;
+    if (o->kind == ObjectVideo) {
+        o->data.video.block.poster = 0;
+        ClearVideoRunTime(&o->data.video.block);
+    }
+}
 
 // The page record as written: +404 and the run-time words 0, handles as markers.
 void PageBytesForFile(const PageRecord &page, PageRecord *out) {
@@ -868,14 +879,8 @@ HGLOBAL ReadObjectChain(int fd, int *complete) {
             return head;
         }
         const bool more = o.next != 0;
-        const HGLOBAL charMarker = o.kind == ObjectText ? o.firstChar : 0;
-        const HGLOBAL posterMarker = o.kind == ObjectVideo ? o.data.video.block.poster : 0;
-        o.next = 0;
-        o.firstChar = 0;
-        if (o.kind == ObjectVideo) {
-            o.data.video.block.poster = 0;
-            ClearVideoRunTime(&o.data.video.block);
-        }
+        HGLOBAL charMarker = 0, posterMarker = 0;
+        DetachReadObject(&o, &charMarker, &posterMarker);
         if (ReadEffectSetNames(&o.effects, fd) < 0) {
             return head;
         }

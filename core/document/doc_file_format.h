@@ -130,6 +130,13 @@ int ReadDocPlaySettings(int fd, DocPlaySettings *settings);
 int WritePageRecord(int fd, PageRecord *page);
 int ReadPageRecord(int fd, PageRecord *page);
 
+// The video's run-time words (state, owner window, player interfaces) set to 0.
+void ClearVideoRunTime(VideoBlock *v);
+// An object record as read from a file: the markers standing for its character chain and
+// poster taken out (0 when the kind has none), its next link cleared, and for a video the
+// poster handle and run-time words cleared.
+void DetachReadObject(ObjectRecord *o, HGLOBAL *charMarker, HGLOBAL *posterMarker);
+
 // Widens a 912-byte version 1.0 object into a zeroed 1000-byte record.
 void WidenOldObjectRecord(const uint8_t *old912, ObjectRecord *out);
 // Lays the 72-byte version 1.0 play settings over *settings (other bytes kept).

@@ -17,6 +17,15 @@ std::vector<HGLOBAL> ChainHandles(HGLOBAL head) {
     return out;
 }
 
+HGLOBAL LinkChainInOrder(const std::vector<HGLOBAL> &chain) {
+    for (size_t i = 0; i < chain.size(); i++) {
+        LockedBlock<ObjectRecord> o(chain[i]);
+        if (o)
+            o->next = i + 1 < chain.size() ? chain[i + 1] : 0;
+    }
+    return chain.empty() ? 0 : chain.front();
+}
+
 int CountObjectChain(HGLOBAL head) {
     int n = 0;
     for (HGLOBAL h = head; h; n++) {

@@ -111,6 +111,9 @@ void GetObjectRect(const ObjectRecord *object, RECT *out);
 int CountObjectChain(HGLOBAL head);
 // The handles of a chain in order. A broken link ends the walk.
 std::vector<HGLOBAL> ChainHandles(HGLOBAL head);
+// Links the handles in the order given and returns the head (0 for none); the last one's
+// next becomes 0.
+HGLOBAL LinkChainInOrder(const std::vector<HGLOBAL> &chain);
 // Each handle of a chain with its 1-based position, so a followed object's place is found in
 // one step (a handle listed twice keeps its first place).
 std::unordered_map<HGLOBAL, uint32_t> ChainPositions(const std::vector<HGLOBAL> &chain);

@@ -101,12 +101,7 @@ std::vector<HGLOBAL> Chain() {
 }
 
 void Relink(const std::vector<HGLOBAL> &chain) {
-    CurrentPage.objectHead = chain.empty() ? 0 : chain.front();
-    for (size_t i = 0; i < chain.size(); i++) {
-        LockedBlock<ObjectRecord> o(chain[i]);
-        if (o)
-            o->next = i + 1 < chain.size() ? chain[i + 1] : 0;
-    }
+    CurrentPage.objectHead = LinkChainInOrder(chain);
 }
 
 bool IsSelected(HGLOBAL h) {

@@ -221,7 +221,13 @@ class CanvasPaint : public ::testing::Test {
     HGLOBAL NewVideoWithPoster(char name, int x, int y, int w, int h) {
         return Tagged(name, NewSampleVideoWithPoster(x, y, w, h));
     }
-    static void Link(const std::vector<HGLOBAL> &headFirst) { LinkSampleChain(headFirst); }
+    // Each object's next is the one after it; the last keeps its own (so {a, b, a} loops).
+    static void Link(const std::vector<HGLOBAL> &headFirst) {
+        for (size_t i = 0; i + 1 < headFirst.size(); i++) {
+            LockedBlock<ObjectRecord> o(headFirst[i]);
+            o->next = headFirst[i + 1];
+        }
+    }
 
     // Every kind over a picture background: T text, P picture, A and B shapes, V video, and
     // E, a text line lying over the A shape (its glyph edges blend with it). The in-effect is
