@@ -370,3 +370,36 @@ void AlignSelectedRights();
 // Puts every object lying wholly outside the area (the page when null) back to its edge; no
 // undo step. The number moved.
 int GatherObjectsIntoArea(const RECT *area);
+
+// ---- Mouse editing -------------------------------------------------------------------------
+// The hit test of the pointer (sets the pointer shape on a change); 0 when nothing is hit.
+HGLOBAL FindObjectAtPoint(int x, int y);
+// The placement of a new shape, picture or video ends where it is, with its undo step.
+void EndShapePlacement();
+void EndImagePlacement();
+void EndVideoPlacement();
+// Shift+Alt+M: the right button's panel opening for the first selected object.
+void OpenPanelOfFirstSelected();
+// A new text line starts at the point with the first typed character.
+void StartTextLineAt(HWND canvas, int x, int y);
+// Moves one object and the drag frame (the object drag's release).
+void MoveObjectBy(HGLOBAL object, int dx, int dy);
+
+// ---- Object operations, the hover frame and linking ----------------------------------------
+// The hot object's rectangle as of the moment its frame was drawn; whether the frame is on.
+extern RECT HotRect;
+extern int HotFrameDrawn;
+// A click on the canvas assigns the panel object's followed object (the panels' link buttons).
+extern int PanelFollowMode;
+// 1 when the selected bit is set; 0 for a null handle.
+int IsObjectSelected(HGLOBAL object);
+// The hover frame on a given window: mode 1 erases it, mode 2 draws it.
+void DrawHotObjectFrameOfWindow(HWND window, int mode);
+// The frame figure: green, 2 x 2 inside the rectangle, XOR'ed under the caller's mix.
+void DrawGreenFrame(HDC dc, const RECT *rect);
+// 1 when the candidate is the panel object or its followed-object chain reaches it.
+int FollowChainReaches(HGLOBAL panelObject, HGLOBAL candidate);
+// The follow-mode click: the hot object becomes the panel object's followed object.
+void AssignFollowedObject(HWND canvas);
+// Opens the property panel of the hot object (right button).
+void OpenObjectPropertyPanel(HWND canvas);

@@ -197,9 +197,38 @@ void ClearHotObject() {
 void DrawHotObjectFrameOnDc(HDC, int) {}
 // Until the hover frame lands there is no frame to erase.
 void DrawHotObjectFrame(int) {}
+RECT HotRect = {0, 0, 0, 0};
+int HotFrameDrawn = 0;
+int PanelFollowMode = 0;
+int IsObjectSelected(HGLOBAL object) {
+    LockedBlock<ObjectRecord> o(object);
+    return o && (o->flags & ObjectSelected) ? 1 : 0;
+}
+void DrawHotObjectFrameOfWindow(HWND, int) {}
+void DrawGreenFrame(HDC, const RECT *) {}
+int FollowChainReaches(HGLOBAL, HGLOBAL) {
+    return 0;
+}
+void AssignFollowedObject(HWND) {}
+void OpenObjectPropertyPanel(HWND) {}
 void EndPlacementModes() {
     ShapePlacementMode = ImagePlacementMode = VideoPlacementMode = 0;
 }
+HGLOBAL FindObjectAtPoint(int, int) {
+    return 0;
+}
+void EndShapePlacement() {
+    ShapePlacementMode = 0;
+}
+void EndImagePlacement() {
+    ImagePlacementMode = 0;
+}
+void EndVideoPlacement() {
+    VideoPlacementMode = 0;
+}
+void OpenPanelOfFirstSelected() {}
+void StartTextLineAt(HWND, int, int) {}
+void MoveObjectBy(HGLOBAL, int, int) {}
 void EndTextEdit() {
     TextTypingActive = 0;
 }
