@@ -109,13 +109,16 @@ bool IsSelected(HGLOBAL h) {
     return o && (o->flags & ObjectSelected);
 }
 
-// Sets and clears flag bits of the object at a position; its handle, 0 past the end.
+// Sets and clears flag bits of the object at a position (and of the characters of a text line
+// selected by character, whose frame is drawn around its selected characters); its handle, 0
+// past the end.
 HGLOBAL ChangeFlagsAt(uint32_t position, uint16_t set, uint16_t clear) {
     HGLOBAL h = CurrentPageObjectAt(static_cast<int>(position));
     LockedBlock<ObjectRecord> o(h);
     if (!o)
         return 0;
-    o->flags = static_cast<uint16_t>((o->flags & ~clear) | set);
+    ClearObjectFlags(o.get(), clear);
+    SetObjectFlags(o.get(), set);
     return h;
 }
 
@@ -172,7 +175,7 @@ void BeginObjectStep(const UndoAction *half) {
             for (HGLOBAL h : Chain()) {
                 LockedBlock<ObjectRecord> o(h);
                 if (o)
-                    o->flags = static_cast<uint16_t>(o->flags & ~ObjectSelected);
+                    ClearObjectFlags(o.get(), ObjectSelected);
             }
             DeselectAllObjects();
         }
@@ -290,7 +293,7 @@ void ReplayInsertCopy(UndoAction *half) {
     if (copy) {
         {
             LockedBlock<ObjectRecord> o(copy);
-            o->flags = static_cast<uint16_t>(o->flags | ObjectSelected);
+            SetObjectFlags(o.get(), ObjectSelected);
         }
         std::vector<HGLOBAL> chain = Chain();
         size_t at = half->a < chain.size() ? half->a : chain.size();
@@ -329,7 +332,7 @@ void ReplayReplace(UndoAction *half) {
     if (copy) {
         {
             LockedBlock<ObjectRecord> o(copy);
-            o->flags = static_cast<uint16_t>(o->flags | ObjectSelected);
+            SetObjectFlags(o.get(), ObjectSelected);
         }
         HGLOBAL old = chain[half->a];
         chain[half->a] = copy;
@@ -353,7 +356,7 @@ void MoveBack(uint32_t packed) {
     Relink(chain);
     LockedBlock<ObjectRecord> o(h);
     if (o)
-        o->flags = static_cast<uint16_t>(o->flags | ObjectSelected);
+        SetObjectFlags(o.get(), ObjectSelected);
 }
 
 void ReplayObjectKind(UndoRecord *record, UndoAction *half) {

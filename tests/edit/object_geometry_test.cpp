@@ -451,3 +451,36 @@ TEST_F(ObjectGeometry, GatheringPutsObjectsWhollyOutsideBackOnTheEdges) {
 }
 
 } // namespace
+
+// A text line selected by character shows its frame around its selected characters: the
+// replay selects it the same way, so the frame comes back after Undo and Redo.
+TEST_F(ObjectGeometry, UndoAndRedoSelectTheCharactersOfALineSelectedByCharacter) {
+    HGLOBAL a = MakeObject(ObjectShapeA, 50, 40, 20, 10, ObjectSelected);
+    HGLOBAL t = MakeTextLine(200, 300, 3);
+    {
+        LockedBlock<ObjectRecord> o(t);
+        o->drawMode = 0;
+        SetObjectFlags(o.get(), ObjectSelected);
+    }
+    Chain({a, t});
+    UpdateSelectionBounds();
+    AlignSelectedTops();
+    for (int step = 0; step < 2; step++) {
+        SCOPED_TRACE(step == 0 ? "undo" : "redo");
+        if (step == 0)
+            UndoStep();
+        else
+            RedoStep();
+        LockedBlock<ObjectRecord> o(t);
+        ASSERT_TRUE(o->flags & ObjectSelected);
+        RECT chars;
+        EXPECT_EQ(GetSelectedCharsRect(o.get(), &chars), 1);
+        int selected = 0;
+        for (HGLOBAL c = o->firstChar; c;) {
+            LockedBlock<CharAttrRecord> ch(c);
+            selected += (ch->charFlags & 1) ? 1 : 0;
+            c = ch->next;
+        }
+        EXPECT_EQ(selected, 3);
+    }
+}
