@@ -489,6 +489,13 @@ void FlushPendingMoveUndo() {
     FlushPendingKeyboardMove();
 }
 
+namespace {
+POINT PositionOf(HGLOBAL object) {
+    LockedBlock<ObjectRecord> o(object);
+    return o ? POINT{o->x, o->y} : POINT{0, 0};
+}
+} // namespace
+
 void NudgeSelection(HWND window, int dx, int dy) {
     if (PendingMove.nodes && !PendingMoveFits())
         FlushPendingMoveUndo();
@@ -507,10 +514,20 @@ void NudgeSelection(HWND window, int dx, int dy) {
             AddPendingMoveNode(static_cast<uint32_t>(i));
         }
     }
-    for (HGLOBAL h : chain) {
+    PendingMoveNode *node = PendingMove.nodes;
+    for (size_t i = 0; i < chain.size(); i++) {
+        HGLOBAL h = chain[i];
         if (!IsVisibleSelected(h))
             continue;
+        const POINT before = PositionOf(h);
         ShiftObjectBy(window, dx, dy, h);
+        while (node && node->position < i)
+            node = node->next;
+        if (node && node->position == i) {
+            const POINT after = PositionOf(h);
+            node->dx += after.x - before.x;
+            node->dy += after.y - before.y;
+        }
         if (h == PendingMove.object) {
             LockedBlock<ObjectRecord> o(h);
             PendingMove.presentX = o->x;

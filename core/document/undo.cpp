@@ -580,7 +580,7 @@ PageList *HoldPageList(UndoAction *half) {
 
 // ---- Pending keyboard move -------------------------------------------------------------------
 int AddPendingMoveNode(uint32_t position) {
-    auto *node = new (std::nothrow) PendingMoveNode{position, nullptr};
+    auto *node = new (std::nothrow) PendingMoveNode{position, nullptr, 0, 0};
     if (!node)
         return 0;
     PendingMoveNode **at = &PendingMove.nodes;
@@ -596,11 +596,10 @@ void FlushPendingKeyboardMove() {
         return;
     PendingMove.flushing = 1;
     const int n = PendingMove.count;
-    const int dx = PendingMove.presentX - PendingMove.startX;
-    const int dy = PendingMove.presentY - PendingMove.startY;
     int i = 0;
     for (PendingMoveNode *node = PendingMove.nodes; node; node = node->next, i++) {
         const int pos = static_cast<int>(node->position);
+        const int dx = node->dx, dy = node->dy;
         UndoRecord *r = RecordUndoStep(8, PendingMove.page, pos, i, 8, PendingMove.page, pos, n - 1 - i);
         if (!r)
             continue;

@@ -49,6 +49,7 @@ extern int UndoProgressIdle; // the page kinds' progress bar is not shown (1 at 
 struct PendingMoveNode {
     uint32_t position; // chain position of a moved object
     PendingMoveNode *next;
+    int dx, dy; // its own total movement: a video moves in steps of 4, the others by the key's
 };
 struct PendingKeyboardMove {
     PendingMoveNode *nodes;

@@ -484,3 +484,36 @@ TEST_F(ObjectGeometry, UndoAndRedoSelectTheCharactersOfALineSelectedByCharacter)
         EXPECT_EQ(selected, 3);
     }
 }
+
+// A video steps by 4 where the others step by 1: each object's own movement is undone.
+TEST_F(ObjectGeometry, ArrowKeysOnAVideoAndAShapeUndoEachByItsOwnMovement) {
+    HGLOBAL s = MakeObject(ObjectShapeA, 10, 10, 20, 20, ObjectSelected);
+    HGLOBAL v = MakeObject(ObjectVideo, 40, 40, 40, 40, ObjectSelected);
+    for (HGLOBAL first : {s, v}) {
+        SCOPED_TRACE(first == s ? "shape first" : "video first");
+        ClearUndoHistory();
+        {
+            LockedBlock<ObjectRecord> a(s), b(v);
+            a->x = a->y = 10;
+            b->x = b->y = 40;
+        }
+        Chain(first == s ? std::vector<HGLOBAL>{s, v} : std::vector<HGLOBAL>{v, s});
+        UpdateSelectionBounds();
+        NudgeSelection(0, 1, 0);
+        NudgeSelection(0, 0, -1);
+        EXPECT_EQ(PosOf(s).x, 11);
+        EXPECT_EQ(PosOf(s).y, 9);
+        EXPECT_EQ(PosOf(v).x, 44);
+        EXPECT_EQ(PosOf(v).y, 36);
+        FlushPendingMoveUndo();
+        UndoStep();
+        EXPECT_EQ(PosOf(s).x, 10);
+        EXPECT_EQ(PosOf(s).y, 10);
+        EXPECT_EQ(PosOf(v).x, 40);
+        EXPECT_EQ(PosOf(v).y, 40);
+        RedoStep();
+        EXPECT_EQ(PosOf(s).x, 11);
+        EXPECT_EQ(PosOf(v).x, 44);
+        EXPECT_EQ(PosOf(v).y, 36);
+    }
+}

@@ -449,6 +449,8 @@ TEST_F(UndoTest, KeyboardMoveBecomesOneGroupWhenTheNextStepIsRecordedOrTheToolba
     PendingMove.startY = PendingMove.presentY = 50;
     ASSERT_EQ(AddPendingMoveNode(0), 1);
     ASSERT_EQ(AddPendingMoveNode(2), 1);
+    for (PendingMoveNode *n = PendingMove.nodes; n; n = n->next)
+        n->dx = 4; // each object's own movement, as the canvas adds it up
     UndoStep(); // the menu's Undo leaves the move pending
     EXPECT_EQ(PendingMove.count, 2);
     FlushPendingMoveUndo(); // the toolbar's Undo flushes it first
@@ -465,6 +467,7 @@ TEST_F(UndoTest, KeyboardMoveBecomesOneGroupWhenTheNextStepIsRecordedOrTheToolba
     PendingMove.startX = 20;
     PendingMove.presentX = 21;
     AddPendingMoveNode(1);
+    PendingMove.nodes->dx = 1;
     RecordUndoStep(16, 1, 0, 0, 17, 1, 0, 0);
     EXPECT_EQ(HistoryLength(), 5);
     UndoStep(); // the select step
