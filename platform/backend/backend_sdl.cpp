@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/backend/desktop_link.h"
 #include "platform/kernel/text_conv.h"
@@ -30,6 +31,21 @@ namespace {
 
 const char kFallbackTitle[] = "Orvane Tavirex";
 constexpr Uint64 kHeadlessPresentMs = 250;
+// A warp whose motion has not come after this many emptyings of SDL's queue and this
+// long is taken to have made none (the pointer was there already).
+constexpr uint64_t kWarpDrains = 2;
+constexpr Uint64 kWarpMs = 200;
+constexpr size_t kMaxPendingWarps = 16;
+
+// An OS pointer warp whose own motion event is still expected: the window pixel and the
+// screen point it stands for.
+struct PendingWarp {
+    int x = 0, y = 0;
+    POINT screen{};
+    uint64_t drains = 0; // Backend::drains when it was made
+    Uint64 ms = 0;
+    bool seen = false; // its motion came; more at the same point are its too
+};
 
 struct Backend {
     bool started = false;
@@ -51,10 +67,20 @@ struct Backend {
     // The cursor last shown (CursorSerial()), and OS cursors made, by cursor image.
     uint64_t cursorSerial = 0;
     std::unordered_map<uint64_t, SDL_Cursor *> cursors;
+    // The OS pointer: warps still to be answered by their motion, the confinement
+    // (screen coordinates) and the window rectangle SDL was last given for it.
+    std::vector<PendingWarp> warps;
+    uint64_t drains = 0; // PumpOsEvents runs that emptied SDL's queue
+    bool clipOn = false;
+    RECT clip{};
+    bool mouseRectSet = false;
+    bool mouseRectHeld = false; // SDL took it (the desktop holds the pointer there)
+    SDL_Rect mouseRect{};
 };
 
 Backend g;
 std::atomic<bool> g_haveUiThread{false};
+bool g_movePointerHeadless = false; // tests: warp on the offscreen driver too
 std::thread::id g_uiThread;
 
 // Wake-ups: a flag under a mutex for waits without SDL, plus one queued SDL event for
@@ -440,6 +466,8 @@ void UpdateTitle() {
     SDL_SetWindowTitle(g.window, utf8.c_str());
 }
 
+void ApplyOsPointerRect();
+
 // Composes (when dirty), uploads and shows the screen. UI thread, window present.
 void Present(bool force) {
     if (g.inPresent)
@@ -468,6 +496,7 @@ void Present(bool force) {
     if (uploaded) {
         FitWindowToScreen(screenW, screenH);
         ComputeDestination();
+        ApplyOsPointerRect();
         SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
         SDL_RenderClear(g.renderer);
         int outW = 0, outH = 0, winW = 0, winH = 0;
@@ -516,6 +545,124 @@ void PointerLeftOsWindow() {
     int sx = int(int64_t(gx - wx - g.dst.x) * g.texW / g.dst.w);
     int sy = int(int64_t(gy - wy - g.dst.y) * g.texH / g.dst.h);
     InputPointerLeft(sx, sy);
+}
+
+bool ScreenShown() {
+    return g.window && g.dst.w > 0 && g.dst.h > 0 && g.texW > 0 && g.texH > 0;
+}
+
+// The first OS window pixel along one axis that ToScreen takes to screen coordinate s
+// or beyond (s from 0 to the screen's length).
+int OsWindowEdge(int s, int dstPos, int dstLen, int texLen) {
+    s = std::clamp(s, 0, texLen);
+    return dstPos + int((int64_t(s) * dstLen + texLen - 1) / texLen);
+}
+
+// Screen point -> the first OS window pixel that ToScreen takes back to it; when the
+// screen is shown shrunk and no pixel does, the next one after it.
+void ToOsWindow(int sx, int sy, int &wx, int &wy) {
+    if (!ScreenShown()) {
+        wx = sx;
+        wy = sy;
+        return;
+    }
+    wx = std::min(OsWindowEdge(std::min(sx, g.texW - 1), g.dst.x, g.dst.w, g.texW), g.dst.x + g.dst.w - 1);
+    wy = std::min(OsWindowEdge(std::min(sy, g.texH - 1), g.dst.y, g.dst.h, g.texH), g.dst.y + g.dst.h - 1);
+}
+
+// A screen rectangle (right and bottom excluded) -> the OS window pixels that show it.
+SDL_Rect ToOsWindowRect(const RECT &r) {
+    if (!ScreenShown())
+        return SDL_Rect{int(r.left), int(r.top), std::max(1, int(r.right - r.left)),
+                        std::max(1, int(r.bottom - r.top))};
+    int x0 = OsWindowEdge(r.left, g.dst.x, g.dst.w, g.texW);
+    int y0 = OsWindowEdge(r.top, g.dst.y, g.dst.h, g.texH);
+    int x1 = OsWindowEdge(r.right, g.dst.x, g.dst.w, g.texW);
+    int y1 = OsWindowEdge(r.bottom, g.dst.y, g.dst.h, g.texH);
+    return SDL_Rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+}
+
+// The OS pointer is ours to move: a real window on the user-interface thread.
+bool OsPointerMovable() {
+    return g.started && g.sdlUp && g.window && (!g.pollingDriver || g_movePointerHeadless) && IsUiThread();
+}
+
+// Puts the OS pointer where a screen point shows and notes the motion that will answer.
+void WarpOsPointer(POINT screen) {
+    if (SDL_GetWindowFlags(g.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))
+        return;
+    int wx, wy;
+    ToOsWindow(screen.x, screen.y, wx, wy);
+    if (g.warps.size() >= kMaxPendingWarps)
+        g.warps.erase(g.warps.begin());
+    g.warps.push_back(PendingWarp{wx, wy, screen, g.drains, RealMs(), false});
+    // While SDL holds the pointer in a rectangle its X11 driver drops warps into the
+    // window; a warp in desktop coordinates still goes through.
+    if (g.mouseRectHeld) {
+        int px = 0, py = 0;
+        SDL_GetWindowPosition(g.window, &px, &py);
+        if (SDL_WarpMouseGlobal(px + wx, py + wy) == 0)
+            return;
+    }
+    SDL_WarpMouseInWindow(g.window, wx, wy);
+}
+
+// Takes a motion that is a warp's own rather than the user's; false for any other.
+// The latest warp's motion puts the layer's pointer on the program's point (a no-op
+// unless motion from before the warp moved it meanwhile), not on the point the pixel
+// maps back to, which on a shrunk screen is a neighbour. An earlier warp's motion is
+// dropped: the program has put the pointer elsewhere since. Warps answer in order, so
+// one answer settles the warps before it; once the pointer moves on, the answered ones
+// are done.
+bool TakeOwnWarpMotion(int wx, int wy) {
+    if (g.warps.empty())
+        return false;
+    Uint64 now = RealMs();
+    std::erase_if(g.warps, [&](const PendingWarp &w) {
+        return !w.seen && g.drains - w.drains >= kWarpDrains && now - w.ms >= kWarpMs;
+    });
+    for (size_t i = 0; i < g.warps.size(); i++) {
+        if (g.warps[i].x != wx || g.warps[i].y != wy)
+            continue;
+        g.warps.erase(g.warps.begin(), g.warps.begin() + std::ptrdiff_t(i));
+        PendingWarp &w = g.warps.front();
+        w.seen = true;
+        if (g.warps.size() == 1)
+            InputMouseMove(w.screen.x, w.screen.y);
+        return true;
+    }
+    std::erase_if(g.warps, [](const PendingWarp &w) { return w.seen; });
+    return false;
+}
+
+// Gives SDL the window rectangle where the confinement shows (the desktop then holds
+// the pointer there), or takes it back. Called again when the screen's place changes.
+void ApplyOsPointerRect() {
+    if (!OsPointerMovable())
+        return;
+    SDL_Rect r = g.clipOn ? ToOsWindowRect(g.clip) : SDL_Rect{};
+    const SDL_Rect &was = g.mouseRect;
+    bool sameRect = r.x == was.x && r.y == was.y && r.w == was.w && r.h == was.h;
+    if (g.mouseRectSet == g.clipOn && (!g.clipOn || sameRect))
+        return;
+    g.mouseRectSet = g.clipOn;
+    g.mouseRect = r;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    // The offscreen driver keeps the rectangle but has no desktop to hold a pointer.
+    g.mouseRectHeld =
+        SDL_SetWindowMouseRect(g.window, g.clipOn ? &r : nullptr) == 0 && g.clipOn && !g.pollingDriver;
+#endif
+}
+
+// Where SDL cannot have the desktop hold the pointer in the rectangle (no pointer
+// barriers), a move out of it is sent back to the layer's confined pointer. Where it
+// can, SDL reports every motion clamped into the rectangle, so there is nothing to see.
+void KeepOsPointerConfined(int sx, int sy) {
+    if (!g.clipOn || g.mouseRectHeld || !OsPointerMovable())
+        return;
+    if (sx >= g.clip.left && sx < g.clip.right && sy >= g.clip.top && sy < g.clip.bottom)
+        return;
+    WarpOsPointer(InputCursorPos());
 }
 
 // Code-page bytes for OS text input (input methods, dead keys, compose). ASCII is
@@ -591,9 +738,12 @@ void HandleEvent(const SDL_Event &e) {
         HandleTextInput(e.text.text);
         break;
     case SDL_MOUSEMOTION: {
+        if (TakeOwnWarpMotion(e.motion.x, e.motion.y))
+            break;
         int x, y;
         ToScreen(e.motion.x, e.motion.y, x, y);
         InputMouseMove(x, y);
+        KeepOsPointerConfined(x, y);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -609,6 +759,11 @@ void HandleEvent(const SDL_Event &e) {
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_LEAVE:
+            // A confined pointer that got out anyway is brought back.
+            if (g.clipOn && OsPointerMovable()) {
+                WarpOsPointer(InputCursorPos());
+                break;
+            }
             PointerLeftOsWindow();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -617,8 +772,10 @@ void HandleEvent(const SDL_Event &e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
             g.needPresent = true;
-            if (g.window)
+            if (g.window) {
                 ComputeDestination();
+                ApplyOsPointerRect();
+            }
             break;
         default:
             break;
@@ -860,6 +1017,7 @@ void PumpOsEvents() {
         }
         HandleEvent(e);
     }
+    g.drains++;
     g.inPump = false;
     SyncOsCursor();
     if (g.needPresent)
@@ -884,6 +1042,26 @@ void SyncOsCursor() {
     if (c)
         SDL_SetCursor(c);
     SDL_ShowCursor(SDL_ENABLE);
+}
+
+void MoveOsPointer(POINT screenPt) {
+    if (OsPointerMovable())
+        WarpOsPointer(screenPt);
+}
+
+void ConfineOsPointer(const RECT *screenRect) {
+    if (!OsPointerMovable())
+        return;
+    g.clipOn = screenRect != nullptr;
+    if (screenRect)
+        g.clip = *screenRect;
+    ApplyOsPointerRect();
+}
+
+// Tests: the offscreen driver's window takes the OS pointer's moves too (SDL answers a
+// warp there with the motion event a desktop would send).
+void BackendMovePointerHeadlessForTests(bool on) {
+    g_movePointerHeadless = on;
 }
 
 bool DesktopGetClipboardText(std::string &utf8) {

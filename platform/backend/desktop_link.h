@@ -31,5 +31,13 @@ void SyncOsCursor();
 // up; false otherwise or when the desktop holds no text.
 bool DesktopGetClipboardText(std::string &utf8);
 bool DesktopSetClipboardText(const std::string &utf8);
+// The program put the layer's pointer at a screen point (SetCursorPos, ClipCursor): the
+// OS pointer goes to where that point shows in the OS window, or its next move would
+// undo the program's. The motion the move itself makes is not passed on. User-interface
+// thread with a real window only; nothing headless.
+void MoveOsPointer(POINT screenPt);
+// The layer's pointer is confined to a screen rectangle (right and bottom excluded);
+// nullptr releases it. The OS pointer is kept inside where that rectangle shows.
+void ConfineOsPointer(const RECT *screenRect);
 
 } // namespace plat

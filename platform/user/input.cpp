@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/backend/desktop_link.h"
 #include "platform/user/window_internal.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
@@ -668,26 +669,37 @@ BOOL GetCursorPos(POINT *pt) {
 
 BOOL SetCursorPos(int x, int y) {
     InputMouseMove(x, y);
+    // The OS pointer follows, or its next move would take the layer's pointer back.
+    MoveOsPointer(InputCursorPos());
     return TRUE;
 }
 
 BOOL ClipCursor(const RECT *rect) {
-    PlatLock lock(PlatMutex());
-    InputState &s = In();
-    if (!rect) {
-        s.clipOn = false;
-        return TRUE;
-    }
-    Surface &scr = ScreenSurface();
-    RECT screen{0, 0, scr.w, scr.h};
     RECT r{};
-    if (!IntersectRect(&r, rect, &screen))
-        r = RECT{rect->left, rect->top, rect->left + 1, rect->top + 1};
-    s.clip = r;
-    s.clipOn = true;
-    POINT p = Confine(s.cursor.x, s.cursor.y);
-    if (p.x != s.cursor.x || p.y != s.cursor.y)
-        InputMouseMove(p.x, p.y);
+    POINT p{};
+    bool moved = false;
+    {
+        PlatLock lock(PlatMutex());
+        InputState &s = In();
+        if (rect) {
+            Surface &scr = ScreenSurface();
+            RECT screen{0, 0, scr.w, scr.h};
+            if (!IntersectRect(&r, rect, &screen))
+                r = RECT{rect->left, rect->top, rect->left + 1, rect->top + 1};
+            s.clip = r;
+            s.clipOn = true;
+            p = Confine(s.cursor.x, s.cursor.y);
+            moved = p.x != s.cursor.x || p.y != s.cursor.y;
+            if (moved)
+                InputMouseMove(p.x, p.y);
+        } else {
+            s.clipOn = false;
+        }
+    }
+    // The OS pointer is held in the same rectangle and taken along.
+    ConfineOsPointer(rect ? &r : nullptr);
+    if (moved)
+        MoveOsPointer(p);
     return TRUE;
 }
 

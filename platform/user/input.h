@@ -33,7 +33,9 @@ HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 
 // The layer's pointer, screen coordinates. SetCursorPos moves it (inside the ClipCursor
-// rectangle) and queues WM_MOUSEMOVE like a real move.
+// rectangle) and queues WM_MOUSEMOVE like a real move. In a real OS window the OS pointer
+// follows SetCursorPos and is confined by ClipCursor too; headless only the layer's
+// pointer is kept.
 BOOL GetCursorPos(POINT *pt);
 BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT *rect); // NULL releases

@@ -26,6 +26,7 @@
 
 namespace plat {
 UINT VkFromSdlKey(SDL_Keycode k, SDL_Scancode sc, Uint16 mod);
+void BackendMovePointerHeadlessForTests(bool on);
 }
 
 namespace {
@@ -354,6 +355,214 @@ TEST_F(BackendEvents, OsWindowTitleFollowsTheMainWindow) {
     SetWindowTextA(main, "Second");
     plat::PresentNow();
     EXPECT_STREQ(SDL_GetWindowTitle(os), "Second");
+}
+
+// ---------------------------------------------------------------------------------
+// The OS pointer follows the program's moves and confinement
+
+namespace {
+
+void PushMotion(int x, int y) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+std::vector<POINT> MovesOf(HWND w) {
+    std::vector<POINT> out;
+    for (const RecordedMsg &m : TestTakeRecordedMessages(w))
+        if (m.msg == WM_MOUSEMOVE)
+            out.push_back(POINT{GET_X_LPARAM(m.lp), GET_Y_LPARAM(m.lp)});
+    return out;
+}
+
+std::string Describe(const std::vector<POINT> &pts) {
+    std::string s;
+    for (const POINT &p : pts)
+        s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    return s;
+}
+
+POINT OsPointer() {
+    int x = -1, y = -1;
+    SDL_GetMouseState(&x, &y);
+    return POINT{x, y};
+}
+
+POINT LayerPointer() {
+    POINT p{-1, -1};
+    GetCursorPos(&p);
+    return p;
+}
+
+} // namespace
+
+TEST_F(BackendEvents, HeadlessTheOsPointerStaysWhereItIs) {
+    HWND w = MakeWindow("BackendStillWnd", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768);
+    ASSERT_NE(w, 0u);
+    plat::PresentNow();
+    TestPumpUntilIdle();
+    POINT before = OsPointer();
+    SetCursorPos(300, 200);
+    RECT clip{100, 100, 200, 150};
+    ClipCursor(&clip);
+    TestPumpUntilIdle();
+    POINT p = LayerPointer();
+    EXPECT_EQ(p.x, 199);
+    EXPECT_EQ(p.y, 149);
+    POINT os = OsPointer();
+    EXPECT_EQ(os.x, before.x);
+    EXPECT_EQ(os.y, before.y);
+    ClipCursor(nullptr);
+    SetCursorPos(742, 121);
+    p = LayerPointer();
+    EXPECT_EQ(p.x, 742);
+    EXPECT_EQ(p.y, 121);
+}
+
+// With the offscreen driver standing in for a desktop: SDL answers a warp there with the
+// motion event a desktop sends.
+class BackendPointer : public BackendEvents {
+  protected:
+    void SetUp() override {
+        BackendEvents::SetUp();
+        plat::BackendMovePointerHeadlessForTests(true);
+        w = MakeWindow("BackendPointerWnd", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768);
+        ASSERT_NE(w, 0u);
+        plat::PresentNow();
+        TestPumpUntilIdle();
+    }
+    void TearDown() override {
+        ClipCursor(nullptr);
+        plat::BackendMovePointerHeadlessForTests(false);
+        BackendEvents::TearDown();
+    }
+    HWND w = 0;
+};
+
+TEST_F(BackendPointer, SetCursorPosMovesTheOsPointerWithoutAMoveBack) {
+    PushMotion(700, 500);
+    TestPumpUntilIdle();
+    TestRecordMessages(true);
+    // The user's motion from before the moves, not yet looked at; then two moves before
+    // the next look at OS events: the first warp's motion comes when the pointer has
+    // already gone on.
+    PushMotion(10, 10);
+    SetCursorPos(300, 200);
+    SetCursorPos(310, 200);
+    TestPumpUntilIdle();
+    POINT os = OsPointer();
+    EXPECT_EQ(os.x, 310);
+    EXPECT_EQ(os.y, 200);
+    POINT p = LayerPointer();
+    EXPECT_EQ(p.x, 310);
+    EXPECT_EQ(p.y, 200);
+    std::vector<POINT> moves = MovesOf(w);
+    ASSERT_EQ(moves.size(), 1u) << Describe(moves);
+    EXPECT_EQ(moves[0].x, 310);
+    EXPECT_EQ(moves[0].y, 200);
+    // The user's moves after it, back onto the warp's point included, all arrive.
+    PushMotion(400, 300);
+    TestPumpUntilIdle();
+    PushMotion(310, 200);
+    TestPumpUntilIdle();
+    moves = MovesOf(w);
+    ASSERT_EQ(moves.size(), 2u) << Describe(moves);
+    EXPECT_EQ(moves[0].x, 400);
+    EXPECT_EQ(moves[1].x, 310);
+    EXPECT_EQ(moves[1].y, 200);
+}
+
+TEST_F(BackendPointer, TheOsPointerLandsOnAPixelThatShowsThePoint) {
+    auto *os = static_cast<SDL_Window *>(plat::BackendOsWindow());
+    ASSERT_NE(os, nullptr);
+    struct Case {
+        int winW, winH; // the OS window (the screen is 1024 x 768)
+        int x, y;       // SetCursorPos
+        int wantX, wantY;
+    } cases[] = {
+        {1024, 768, 150, 130, 150, 130},
+        // 1.5 times as large, bars left and right.
+        {2048, 1152, 150, 130, 256 + 225, 195},
+        {2048, 1152, 0, 0, 256, 0},
+        {2048, 1152, 1023, 767, 256 + 1535, 1151},
+        // 1126 / 1024 across, 844 / 768 down: rounding the pixel's middle would give 3,
+        // which shows screen column 2.
+        {1126, 844, 3, 3, 4, 4},
+        {1126, 844, 1023, 767, 1125, 843},
+        // Shrunk to half: no pixel shows column 301; the pointer stays at 301 all the same.
+        {512, 384, 301, 201, 151, 101},
+    };
+    for (const Case &c : cases) {
+        SDL_SetWindowSize(os, c.winW, c.winH);
+        TestPumpUntilIdle();
+        PushMotion(c.winW / 2, c.winH / 2); // the user's pointer, elsewhere
+        TestPumpUntilIdle();
+        TestRecordMessages(true);
+        SetCursorPos(c.x, c.y);
+        TestPumpUntilIdle();
+        std::string name = std::to_string(c.winW) + "x" + std::to_string(c.winH) + " at " +
+                           std::to_string(c.x) + "," + std::to_string(c.y);
+        POINT got = OsPointer();
+        EXPECT_EQ(got.x, c.wantX) << name;
+        EXPECT_EQ(got.y, c.wantY) << name;
+        POINT p = LayerPointer();
+        EXPECT_EQ(p.x, c.x) << name;
+        EXPECT_EQ(p.y, c.y) << name;
+        std::vector<POINT> moves = MovesOf(w);
+        ASSERT_FALSE(moves.empty()) << name;
+        EXPECT_EQ(moves.back().x, c.x) << name << Describe(moves);
+        EXPECT_EQ(moves.back().y, c.y) << name << Describe(moves);
+    }
+}
+
+TEST_F(BackendPointer, ClipCursorHoldsTheOsPointerUntilReleased) {
+    PushMotion(20, 20);
+    TestPumpUntilIdle();
+    RECT clip{100, 100, 200, 150};
+    ClipCursor(&clip);
+    TestPumpUntilIdle();
+    POINT os = OsPointer();
+    EXPECT_EQ(os.x, 100) << "taken into the rectangle";
+    EXPECT_EQ(os.y, 100);
+    TestRecordMessages(true);
+    // Where the desktop does not hold it, a move out is sent back.
+    PushMotion(500, 400);
+    TestPumpUntilIdle();
+    os = OsPointer();
+    EXPECT_EQ(os.x, 199);
+    EXPECT_EQ(os.y, 149);
+    std::vector<POINT> moves = MovesOf(w);
+    ASSERT_EQ(moves.size(), 1u) << Describe(moves);
+    EXPECT_EQ(moves[0].x, 199);
+    EXPECT_EQ(moves[0].y, 149);
+    // Leaving the OS window anyway brings it back; the layer's pointer stays.
+    SDL_Event leave;
+    SDL_zero(leave);
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    PushMotion(150, 120);
+    SDL_PushEvent(&leave);
+    TestPumpUntilIdle();
+    os = OsPointer();
+    EXPECT_EQ(os.x, 150);
+    EXPECT_EQ(os.y, 120);
+    POINT p = LayerPointer();
+    EXPECT_EQ(p.x, 150);
+    EXPECT_EQ(p.y, 120);
+    // Released: moves go where the user takes the pointer, and it is not sent back.
+    ClipCursor(nullptr);
+    PushMotion(500, 400);
+    TestPumpUntilIdle();
+    p = LayerPointer();
+    EXPECT_EQ(p.x, 500);
+    EXPECT_EQ(p.y, 400);
+    os = OsPointer();
+    EXPECT_EQ(os.x, 150) << "no warp";
+    EXPECT_EQ(os.y, 120);
 }
 
 TEST(BackendWait, WakeFromAnotherThreadEndsAWaitEarly) {
