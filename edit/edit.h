@@ -384,6 +384,57 @@ void OpenPanelOfFirstSelected();
 void StartTextLineAt(HWND canvas, int x, int y);
 // Moves one object and the drag frame (the object drag's release).
 void MoveObjectBy(HGLOBAL object, int dx, int dy);
+// Mouse state of the canvas (user-interface thread only).
+extern int CanvasClickedSelected; // at the press the hot object was selected, no panel open
+extern int SelectionDragActive;   // the selected objects follow the pointer as outlines
+extern POINT SelectionDragOrigin;
+extern int ObjectDragActive; // one unselected object follows the pointer as a band
+extern HGLOBAL ObjectDragObject;
+extern RECT ObjectDragFrame; // its rectangle where the drag began (moved by MoveObjectBy)
+extern POINT ObjectDragOrigin;
+extern int RubberBandActive;
+extern POINT RubberBandAnchor;
+extern RECT RubberBandRect;
+extern int RubberBandDrawn; // the rubber band (or the kept marked area) is on the screen
+// A Ctrl band left on the canvas for printing and image export; cleared by the next button-up.
+extern int MarkedAreaSet;
+extern RECT MarkedArea;
+extern int DragModifiers; // the modifier word of the last move with the button down
+// Resize mode: the band, its working copy while a handle (1..9, 5 the centre) is dragged, the
+// object resized alone when exactly one was selected on entry, the band's height by width.
+extern RECT ResizeBand;
+extern RECT ResizeWorkBand;
+extern int ResizeHandle;
+extern HGLOBAL ResizeSingleObject;
+extern float ResizeAspect;
+// Pending drops of the clip-art, video and shape preset strips: the next move over the canvas
+// turns a set drop into a placement of its slot (negative: no slot chosen, no placement).
+extern int PendingClipArtDrop;
+extern int PendingClipArtSlot;
+extern int PendingVideoDrop;
+extern int PendingVideoSlot;
+extern int PendingShapeDrop;
+extern int PendingShapeSlot;
+// A page template dragged from the page-template strip, and its slot.
+extern int PageTemplateDrag;
+extern int PageTemplateDragSlot;
+// Resize mode's handle under a point of the band (0 outside it), and the band a handle gives
+// for the pointer's x and y (corner handles keep the aspect ratio and ignore y).
+int ResizeHandleAt(const RECT *band, int x, int y);
+void DragResizeHandle(RECT *band, int handle, int x, int y, float aspect);
+// The grip of a selected object's frame (its bottom-right corner).
+int InSelectionGrip(const RECT *rect, int x, int y);
+
+// ---- Text typing ---------------------------------------------------------------------------
+// The line being typed (0 when none) and the caret's place and height (-1: made anew).
+extern HGLOBAL TypedLine;
+extern int CaretX;
+extern int CaretBaseline;
+extern int CaretHeight;
+// Puts a line back on its anchor by its alignment; 1 when it moved.
+int RealignTextLine(HWND canvas, HGLOBAL line);
+// Puts the caret into the line at the character nearest x.
+void PlaceCaretInLine(HWND canvas, HGLOBAL line, int x);
 
 // ---- Object operations, the hover frame and linking ----------------------------------------
 // The hot object's rectangle as of the moment its frame was drawn; whether the frame is on.
@@ -403,3 +454,42 @@ int FollowChainReaches(HGLOBAL panelObject, HGLOBAL candidate);
 void AssignFollowedObject(HWND canvas);
 // Opens the property panel of the hot object (right button).
 void OpenObjectPropertyPanel(HWND canvas);
+// The task of the object open in a property panel as the object animation popup reads it
+// (10 once a video is opened), and the value it had before.
+extern int OpenObjectTask;
+extern int OpenObjectTaskBefore;
+
+// Flag operations on one object (its characters too when it is a text line without its
+// whole-line mark). 1 when any bit of the mask is set; 0 for a null handle.
+int ObjectHasFlags(HGLOBAL object, uint16_t mask);
+// Set or clear the mask through a handle, then refresh the selection bounds.
+void SetObjectFlagsOfHandle(HGLOBAL object, uint16_t mask);
+void ClearObjectFlagsOfHandle(HGLOBAL object, uint16_t mask);
+// The mask ORed into or cleared from every character of a chain.
+void SetCharChainFlags(HGLOBAL firstChar, uint16_t mask);
+void ClearCharChainFlags(HGLOBAL firstChar, uint16_t mask);
+
+// Object records. The deep copy gives the target its own link block, characters, poster and
+// sounds (the target's previous contents are overwritten, not released); the replacements
+// release the target's data first. ReplaceObjectKeepLinks keeps the target's chain link and
+// character chain.
+void DeepCopyObjectRecord(ObjectRecord *target, const ObjectRecord *source);
+void ReplaceObjectRecord(ObjectRecord *target, const ObjectRecord *source);
+void ReplaceObjectKeepLinks(ObjectRecord *target, const ObjectRecord *source);
+// A copy without characters (a text line's width, ascent and descent 0) pushed at the chain
+// head; 0 for handle 0 or when memory is short.
+HGLOBAL CloneObjectAtHead(HGLOBAL object);
+// Dirties, frees and unlinks the object; the panel object is left alone.
+void RemoveObjectFromChain(HGLOBAL object);
+// Removes the selected characters of the text line at that chain position with its undo step
+// (steps left a in the undo half, b in the redo half): kind 10 when characters remain, else
+// the line goes (undo 5, redo 4). The remaining first character, 0 when the line went.
+HGLOBAL DeleteSelectedCharsOfLine(HGLOBAL line, int position, int a, int b);
+// One object to the chain tail (drawn first) or head (drawn last) with its undo step.
+void SendObjectToBack(HWND window, HGLOBAL object);
+void BringObjectToFront(HWND window, HGLOBAL object);
+// The object before it in the chain; 0 for the head and for an object not in the chain.
+HGLOBAL FindPrevObject(HGLOBAL object);
+// Adds the object's area to the dirty list and clears the snapshot's valid mark.
+void InvalidateObjectArea(HWND window, const ObjectRecord *object);
+void InvalidateObjectHandle(HWND window, HGLOBAL object);

@@ -483,6 +483,9 @@ void ShiftObjectBy(HWND window, int dx, int dy, HGLOBAL object) {
     OffsetObject(o.get(), dx, dy);
     GetObjectRect(o.get(), &r);
     AddDirtyRect(window, &r, 0);
+    // The hover frame stays on its object.
+    if (object == HotObject)
+        HotRect = RECT{HotRect.left + dx, HotRect.top + dy, HotRect.right + dx, HotRect.bottom + dy};
 }
 
 void FlushPendingMoveUndo() {
@@ -631,6 +634,47 @@ void MoveSelectedObjectsForward(int record) {
         RecordGroup(steps);
 }
 
+namespace {
+
+// One object out of its place in the chain and in again at `at` (0 the head, the last index
+// the tail). The step: kind 15 carries it back from `at` to the place it left; the redo kind
+// finds it at redoPosition, where the command found it.
+OrderStep MoveWithinChain(std::vector<HGLOBAL> &chain, HGLOBAL h, int at, int redoKind, int redoPosition) {
+    const int former = PositionIn(chain, h);
+    chain.erase(chain.begin() + former);
+    chain.insert(chain.begin() + at, h);
+    return OrderStep{15, PackPositions(at, former), redoKind, redoPosition};
+}
+
+} // namespace
+
+void SendObjectToBack(HWND window, HGLOBAL object) {
+    std::vector<HGLOBAL> chain = CurrentChainObjects();
+    const int p = object ? PositionIn(chain, object) : -1;
+    const int tail = static_cast<int>(chain.size()) - 1;
+    if (p < 0 || p == tail)
+        return;
+    const OrderStep step = MoveWithinChain(chain, object, tail, 13, p);
+    Relink(chain);
+    RecordGroup({step});
+    PageModified = 1;
+    InvalidateObjectHandle(window, object);
+}
+
+void BringObjectToFront(HWND window, HGLOBAL object) {
+    std::vector<HGLOBAL> chain = CurrentChainObjects();
+    const int p = object ? PositionIn(chain, object) : -1;
+    if (p <= 0)
+        return;
+    const OrderStep step = MoveWithinChain(chain, object, 0, 14, p);
+    Relink(chain);
+    RecordGroup({step});
+    PageModified = 1;
+    InvalidateObjectHandle(window, object);
+    if (window)
+        UpdateWindow(window); // drawn at once, on top
+}
+
 void BringSelectedObjectsToFront(HWND, int record) {
     std::vector<OrderStep> steps;
     const std::vector<HGLOBAL> before = CurrentChainObjects();
@@ -641,9 +685,7 @@ void BringSelectedObjectsToFront(HWND, int record) {
         if (!IsVisibleSelected(h) || chain.front() == h)
             continue;
         DrawHotObjectFrame(1);
-        chain.erase(chain.begin() + PositionIn(chain, h));
-        chain.insert(chain.begin() + k, h);
-        steps.push_back(OrderStep{15, PackPositions(k, static_cast<int>(p)), 14, static_cast<int>(p)});
+        steps.push_back(MoveWithinChain(chain, h, k, 14, static_cast<int>(p)));
         k++;
     }
     Relink(chain);
@@ -664,9 +706,7 @@ void SendSelectedObjectsToBack(int record) {
         if (!IsVisibleSelected(h) || chain.back() == h)
             continue;
         const int tail = static_cast<int>(chain.size()) - 1;
-        steps.push_back(OrderStep{15, PackPositions(tail, static_cast<int>(p) - k), 13, static_cast<int>(p)});
-        chain.erase(chain.begin() + PositionIn(chain, h));
-        chain.push_back(h);
+        steps.push_back(MoveWithinChain(chain, h, tail, 13, static_cast<int>(p)));
         k++;
     }
     Relink(chain);

@@ -31,8 +31,7 @@ TAVIREX_PENDING_PANEL(GrupSubWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 738, 79
 TAVIREX_PENDING_PANEL(RBEditWnd, WHITE_BRUSH, CS_BYTEALIGNWINDOW, Popup, 0, 0, 100, 120)
 
 // ---- Canvas input handlers ---------------------------------------------------------------
-// Until mouse and keyboard editing land: the mouse does nothing on the page, and a shortcut
-// key names itself in the not-available box.
+// Until keyboard editing lands a shortcut key names itself in the not-available box.
 
 namespace {
 bool Held(UINT vk) {
@@ -94,16 +93,19 @@ std::string CanvasShortcutName(UINT message, WPARAM key, LPARAM lParam) {
 
 } // namespace
 
-void OnCanvasButtonDown(HWND, int, int) {}
-void OnCanvasButtonUp(HWND, int, int) {}
-void OnCanvasMouseMove(HWND, int, int) {}
-void OnCanvasRightButton(HWND) {}
 void OnCanvasKeyDown(HWND, int key) {
+    // Every key leaves Resize mode; F2 alone asks for the axis lock of a drag while held.
+    CancelResizeMode();
+    if (key == VK_F2 && (CanvasModifierWord & 7) == 0)
+        AxisLockRequested = 1;
     const std::string shortcut = CanvasShortcutName(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
     if (!shortcut.empty())
         ShowCommandNotAvailable(0, shortcut.c_str());
 }
-void OnCanvasKeyUp(int) {}
+void OnCanvasKeyUp(int key) {
+    if (key == VK_F2)
+        AxisLockRequested = AxisLockHorizontal = AxisLockVertical = 0;
+}
 void HandleEditAltKey(int key) {
     const std::string shortcut = CanvasShortcutName(WM_SYSKEYDOWN, static_cast<WPARAM>(key), 0);
     if (!shortcut.empty())
@@ -141,12 +143,8 @@ int GroupNavGroupCount = 0;
 int StopPageMedia() {
     return PlayingFlag ? 1 : 0;
 }
-void CancelResizeMode() {}
 
 // ---- Selection and menu commands -----------------------------------------------------------
-void EnterResizeMode() {
-    ShowCommandNotAvailable(0, "Resize");
-}
 void RecordSelectedObjectsDeletion() {}
 int DeleteSelectedObjects(HWND) {
     ShowCommandNotAvailable(0, "Delete");
@@ -191,44 +189,6 @@ void DrawEditOverlays(HDC, int) {}
 void DrawGuideLines(HDC, int) {}
 
 // ---- Hover, placement and text typing ------------------------------------------------------
-void ClearHotObject() {
-    HotObject = 0;
-}
-void DrawHotObjectFrameOnDc(HDC, int) {}
-// Until the hover frame lands there is no frame to erase.
-void DrawHotObjectFrame(int) {}
-RECT HotRect = {0, 0, 0, 0};
-int HotFrameDrawn = 0;
-int PanelFollowMode = 0;
-int IsObjectSelected(HGLOBAL object) {
-    LockedBlock<ObjectRecord> o(object);
-    return o && (o->flags & ObjectSelected) ? 1 : 0;
-}
-void DrawHotObjectFrameOfWindow(HWND, int) {}
-void DrawGreenFrame(HDC, const RECT *) {}
-int FollowChainReaches(HGLOBAL, HGLOBAL) {
-    return 0;
-}
-void AssignFollowedObject(HWND) {}
-void OpenObjectPropertyPanel(HWND) {}
-void EndPlacementModes() {
-    ShapePlacementMode = ImagePlacementMode = VideoPlacementMode = 0;
-}
-HGLOBAL FindObjectAtPoint(int, int) {
-    return 0;
-}
-void EndShapePlacement() {
-    ShapePlacementMode = 0;
-}
-void EndImagePlacement() {
-    ImagePlacementMode = 0;
-}
-void EndVideoPlacement() {
-    VideoPlacementMode = 0;
-}
-void OpenPanelOfFirstSelected() {}
-void StartTextLineAt(HWND, int, int) {}
-void MoveObjectBy(HGLOBAL, int, int) {}
 void EndTextEdit() {
     TextTypingActive = 0;
 }
@@ -241,25 +201,25 @@ void DeleteCharAfterCaret(HWND) {
     ShowCommandNotAvailable(0, "Delete");
 }
 
+// ---- Text typing: until text typing lands ------------------------------------------------
+HGLOBAL TypedLine = 0;
+int CaretX = 0;
+int CaretBaseline = 0;
+int CaretHeight = 0;
+int RealignTextLine(HWND, HGLOBAL) {
+    return 0;
+}
+void PlaceCaretInLine(HWND, HGLOBAL, int) {}
+
 // ---- What the toolbar and the task bar call ------------------------------------------------
 HWND PanelObjectPanel = 0;
 int PanelObjectSwitching = 0;
 HRGN CanvasClipRegion = 0;
-void DeselectObjectHandle(HGLOBAL) {}
-// Until mouse editing lands: the selected bit through the flag operations, as there.
-void SelectObjectHandle(HGLOBAL object) {
-    if (LockedBlock<ObjectRecord> o(object); o)
-        SetObjectFlags(o.get(), ObjectSelected);
-    UpdateSelectionBounds();
-}
 
 // ---- What the file commands call -----------------------------------------------------------
 int DocumentLoading = 0;
 void ResetGroupNavigation() {}
 
 // ---- What the page commands call -----------------------------------------------------------
-// The canvas keeps no drags, placements or guide lines of its own yet.
-void ResetCanvasModes() {
-    EndPlacementModes();
-}
+// The canvas keeps no guide lines of its own yet.
 void ForgetGuideLinePositions() {}

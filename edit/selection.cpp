@@ -149,34 +149,21 @@ std::vector<HGLOBAL> CurrentChainObjects() {
 }
 
 // ---- Flag operations ---------------------------------------------------------------------------
-namespace {
-
-// The object's flags, and on a character-mode text line each character's, changed by
-// change(flags).
-template <class Change> void ChangeObjectFlags(ObjectRecord *object, Change change) {
+// The object's flags, and on a character-mode text line each character's.
+void SetObjectFlags(ObjectRecord *object, uint16_t mask) {
     if (!object)
         return;
-    object->flags = change(object->flags);
-    if (object->kind != ObjectText || (object->drawMode & 1))
-        return;
-    std::unordered_set<HGLOBAL> seen;
-    for (HGLOBAL h = object->firstChar; h && seen.insert(h).second;) {
-        LockedBlock<CharAttrRecord> c(h);
-        if (!c)
-            break;
-        c->charFlags = change(c->charFlags);
-        h = c->next;
-    }
-}
-
-} // namespace
-
-void SetObjectFlags(ObjectRecord *object, uint16_t mask) {
-    ChangeObjectFlags(object, [mask](uint16_t flags) { return static_cast<uint16_t>(flags | mask); });
+    object->flags = static_cast<uint16_t>(object->flags | mask);
+    if (InCharacterMode(*object))
+        SetCharChainFlags(object->firstChar, mask);
 }
 
 void ClearObjectFlags(ObjectRecord *object, uint16_t mask) {
-    ChangeObjectFlags(object, [mask](uint16_t flags) { return static_cast<uint16_t>(flags & ~mask); });
+    if (!object)
+        return;
+    object->flags = static_cast<uint16_t>(object->flags & ~mask);
+    if (InCharacterMode(*object))
+        ClearCharChainFlags(object->firstChar, mask);
 }
 
 // ---- Bounds ------------------------------------------------------------------------------------

@@ -117,3 +117,13 @@ void VideoWndApply();
 void VideoWndCancel(HWND videoPanel);
 // The video panel's Apply area in state 201 (normal), 202 (hover) or 203 (pressed).
 void VideoWndDrawBottomStrip(HWND videoPanel, int state);
+
+// ---- What the canvas's panel opening calls -------------------------------------------------
+// The video panel's working record and its Cancel snapshot; each owns its data (poster,
+// sounds, link data).
+extern ObjectRecord VideoWndWorkRecord;
+extern ObjectRecord VideoWndSnapshotRecord;
+// Full redraw of the video panel.
+void DrawVideoWnd(HWND videoPanel);
+// The edit buttons when a panel object is open, else the insert buttons.
+void VideoWndUpdateButtons();

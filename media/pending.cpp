@@ -4,6 +4,7 @@
 
 #include "core/files/image_file.h"
 #include "core/frame/pending_panel.h"
+#include "core/shell/main_window.h"
 #include "core/shell/pending_command.h"
 #include "media/media.h"
 #include "platform/kernel/memory.h"
@@ -84,3 +85,13 @@ void VideoWndSetAnimSlotsAllowed(int, int) {}
 void VideoWndApply() {}
 void VideoWndCancel(HWND) {}
 void VideoWndDrawBottomStrip(HWND, int) {}
+
+// ---- What the canvas's panel opening calls -------------------------------------------------
+// The canvas fills the records; the panel that shows them is not built, so opening a video
+// says so.
+ObjectRecord VideoWndWorkRecord;
+ObjectRecord VideoWndSnapshotRecord;
+void DrawVideoWnd(HWND) {}
+void VideoWndUpdateButtons() {
+    ShowCommandNotAvailable(EditCanvasWindow, "Video Properties");
+}

@@ -109,6 +109,9 @@ void PgifRefreshPageNumber();
 // there ("%d , %3d").
 extern POINT PgifCursorPos;
 void PgifDrawCursorPos();
+// The size the canvas last handed to the page information bar, and its display ("%d X %d").
+extern SIZE PgifObjectSize;
+void PgifDrawObjectSize();
 // Shows an effect set in the page effect strip.
 void PgefShowPageEffects(HWND strip, const EffectSet *set);
 // The File commands of animation mode, on .EDA files.

@@ -98,6 +98,8 @@ void PgifRefreshPageNumber() {}
 // Until the page information bar lands: the position is kept, not shown.
 POINT PgifCursorPos = {0, 0};
 void PgifDrawCursorPos() {}
+SIZE PgifObjectSize = {0, 0};
+void PgifDrawObjectSize() {}
 void PgefShowPageEffects(HWND, const EffectSet *) {}
 // The File commands while an animation is edited.
 void AnimationFileNew(HWND owner) {

@@ -89,3 +89,26 @@ void RecoverShapeDefinitionAdjustsB(ShapeInstance *definition, const ShapeInstan
 void CopyShapeOperandCodes(ShapeInstance *target, const ShapeInstance *source);
 void BuildShapeInstanceA(const ShapeInstance *definition, ShapeInstance *instance, int w, int h);
 void BuildShapeInstanceB(const ShapeInstance *definition, ShapeInstance *instance, int w, int h);
+
+// ---- Opening a panel on an object (the canvas's right click) -------------------------------
+// The text panel's link set, which TextPanelLinkRecord points to once an object was opened;
+// it owns its blocks and sounds.
+extern ObjectLinkRecord FontPanelLinkSet;
+// The shape panel's working records (plain copies of the object) and its definition form
+// (0 the first, for kind 3000; 1 the second, for 3001) with the shape set slot loaded for it.
+extern ObjectRecord ShapePanelRecords[3];
+extern int ShapePanelForm;
+extern ShapeInstance ShapePanelDefinition;
+// The picture panel's working records: a copy owning its link sounds, a deep copy that keeps
+// its chain link and characters, and a plain snapshot.
+extern ObjectRecord ImgePanelRecords[3];
+// Full redraws of a panel that already is the right-hand panel.
+void DrawFontWnd(HWND fontPanel);
+void DrawShapeWnd(HWND shapePanel);
+void DrawImgeWnd(HWND imagePanel);
+// The panel shows the values just loaded into it: the text panel its current format, the
+// shape panel its colour swatches and adjust values; the trim panel takes the picture's
+// parameters.
+void FontPanelShowValues(HWND fontPanel);
+void ShapePanelShowValues(HWND shapePanel);
+void TrimPanelLoadParams(const ImageObjectParams *params);

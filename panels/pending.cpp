@@ -70,3 +70,24 @@ void RecoverShapeDefinitionAdjustsB(ShapeInstance *, const ShapeInstance *, int,
 void CopyShapeOperandCodes(ShapeInstance *, const ShapeInstance *) {}
 void BuildShapeInstanceA(const ShapeInstance *, ShapeInstance *, int, int) {}
 void BuildShapeInstanceB(const ShapeInstance *, ShapeInstance *, int, int) {}
+
+// ---- Opening a panel on an object (the canvas's right click) -------------------------------
+// The records are filled by the canvas; the panels that show them are not built, so each
+// opening says which one is missing.
+ObjectLinkRecord FontPanelLinkSet;
+ObjectRecord ShapePanelRecords[3];
+int ShapePanelForm = 0;
+ShapeInstance ShapePanelDefinition;
+ObjectRecord ImgePanelRecords[3];
+void DrawFontWnd(HWND) {}
+void DrawShapeWnd(HWND) {}
+void DrawImgeWnd(HWND) {}
+void FontPanelShowValues(HWND) {
+    ShowCommandNotAvailable(EditCanvasWindow, "Text Properties");
+}
+void ShapePanelShowValues(HWND) {
+    ShowCommandNotAvailable(EditCanvasWindow, "Shape Properties");
+}
+void TrimPanelLoadParams(const ImageObjectParams *) {
+    ShowCommandNotAvailable(EditCanvasWindow, "Image Properties");
+}

@@ -274,3 +274,17 @@ void ReadPageShaderPath(int, char *path) {
         path[0] = 0;
 }
 void ApplyPageShader(int, int) {}
+
+// ---- What the canvas calls -----------------------------------------------------------------
+// No clip-art, shape or video library is read yet, and no template is dragged from the strip.
+int ReadClipArtShader(int, ObjectRecord *) {
+    return 0;
+}
+int ReadShapeShader(int, ObjectRecord *) {
+    return 0;
+}
+int ReadVideoShader(int, ObjectRecord *) {
+    return 0;
+}
+void HandlePgObjWndClick(int) {}
+void SetPgObjWndHover(int) {}

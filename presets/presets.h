@@ -126,3 +126,14 @@ void ReadPageShaderPath(int slot, char *path);
 // Adds the template's background and objects to the working page, with undo steps, without
 // entering the page again.
 void ApplyPageShader(int slot, int withUndo);
+
+// ---- What the canvas calls -----------------------------------------------------------------
+struct ObjectRecord;
+// One slot of the clip-art, shape or video library into the record; 0 when it cannot be read.
+int ReadClipArtShader(int slot, ObjectRecord *record);
+int ReadShapeShader(int slot, ObjectRecord *record);
+int ReadVideoShader(int slot, ObjectRecord *record);
+// The page-template strip: a template dragged from it was released over the canvas (the slot
+// becomes its chosen slot, handled as a click), and its hover highlight (negative: none).
+void HandlePgObjWndClick(int slot);
+void SetPgObjWndHover(int slot);

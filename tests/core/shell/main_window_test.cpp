@@ -246,6 +246,10 @@ TEST_F(MainWindowRun, MouseGoesToTheCanvasWithNegativePositionsKeptAndAFreeClick
         EXPECT_EQ(static_cast<short>(HIWORD(got[0].lp)), 200 - 157);
         EXPECT_EQ(LastButtonDownPoint.x, -46);
         EXPECT_EQ(MainLeftButtonDown, 1);
+        // The canvas took the press, so its release would be relayed there; the releases below
+        // are free ones, outside a canvas press.
+        EXPECT_EQ(CanvasButtonDown, 1);
+        CanvasButtonDown = 0;
 
         SelectionCount = 2;
         CurrentMainPanel = PanelWindows[kPanelColorWnd];

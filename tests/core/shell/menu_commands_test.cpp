@@ -151,7 +151,6 @@ const IdName kNotBuilt[] = {
     {205, "Delete"},
     {181, "Copy to Clipboard"},
     {182, "Paste from Clipboard"},
-    {106, "Resize"},
     {107, "Text Mode"},
     {94, "Group Menu"},
     {95, "Option Menu"},
