@@ -595,20 +595,16 @@ int MoveObjectForward(HGLOBAL object) {
 // From the backmost selected object to the frontmost, each one level back.
 void MoveSelectedObjectsBackward(int record) {
     std::vector<OrderStep> steps;
-    const int n = UpdateSelectionBounds();
-    HGLOBAL previous = 0;
-    for (int k = 0; k < n; k++) {
-        const std::vector<HGLOBAL> chain = CurrentChainObjects();
-        const int end = previous ? PositionIn(chain, previous) : static_cast<int>(chain.size());
-        HGLOBAL h = 0;
-        for (int i = (end < 0 ? static_cast<int>(chain.size()) : end) - 1; i >= 0 && !h; i--)
-            if (IsVisibleSelected(chain[i]))
-                h = chain[i];
-        if (!h)
-            break;
-        previous = h;
-        const int p = PositionIn(chain, h);
-        if (MoveObjectBackward(h)) {
+    UpdateSelectionBounds();
+    // Each selected object once, backmost first, in the order the command found them: an
+    // object that just moved back is not found again before the ones in front of it.
+    std::vector<HGLOBAL> selected;
+    for (HGLOBAL h : CurrentChainObjects())
+        if (IsVisibleSelected(h))
+            selected.push_back(h);
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        const int p = PositionIn(CurrentChainObjects(), *it);
+        if (p >= 0 && MoveObjectBackward(*it)) {
             DrawHotObjectFrame(1);
             steps.push_back(OrderStep{12, p + 1, 11, p});
         }

@@ -388,9 +388,9 @@ inline int MaskAlpha(int m, int c, int steep) {
 [[gnu::always_inline]] inline Bytes32 SpreadMask(const uint8_t *p) {
     Bytes32 v{};
     std::memcpy(&v, p, 8);
-    const Bytes32 spread{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-                         4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7};
-    return __builtin_shuffle(v, spread);
+    // A constant shuffle both gcc and clang (the fuzz builds) understand.
+    return __builtin_shufflevector(v, v, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5,
+                                   5, 6, 6, 6, 6, 7, 7, 7, 7);
 }
 
 // The scalar rest of a row, from byte `from` on.

@@ -715,7 +715,8 @@ void EndObjectSelection() {
     if (!PanelObject)
         return;
     UpdateSelectionBounds();
-    DirtyListStore(&DirtyRects, SelectionRect);
+    // Through the window's dirty list, so the frames come off the screen at the next update.
+    AddDirtyRect(EditCanvasWindow, &SelectionRect, 0);
     if (SelectionCount < 2)
         DeselectObjectHandle(PanelObject);
     else
@@ -727,9 +728,10 @@ void EndObjectSelection() {
         GlobalUnlock(PanelObject);
         if (auto *target = followed ? static_cast<ObjectRecord *>(GlobalLock(followed)) : nullptr) {
             target->flags = static_cast<uint16_t>(target->flags & ~ObjectFollowed);
-            RECT r{target->x, target->y, target->x + target->width, target->y + target->height};
+            RECT r;
+            GetObjectRect(target, &r);
             GlobalUnlock(followed);
-            DirtyListStore(&DirtyRects, r);
+            AddDirtyRect(EditCanvasWindow, &r, 0);
         }
     }
     PanelObject = 0;

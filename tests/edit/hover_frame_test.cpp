@@ -281,7 +281,7 @@ class HoverSound : public HoverFrame {
   protected:
     void SetUp() override {
         HoverFrame::SetUp();
-        TestResetSoundEngine(); // whatever an earlier test of this program left
+        TestResetSoundEngine();                        // whatever an earlier test of this program left
         SoundTestSelectBackend(SoundTestBackend::Sdl); // SDL's dummy driver under test
         savedState_ = RenderEngineState;
         RenderEngineState = 2;

@@ -174,6 +174,9 @@ TEST_F(ObjectGeometry, OrderingCommandsUndoToTheOldOrderAndRedoToTheNew) {
         {"front: the head selected too", 4, Front, {0, 2}, {2, 0, 1, 3}},
         {"one level forward: the head selected too", 4, Forward, {0, 2}, {0, 2, 1, 3}},
         {"back: the tail selected too", 4, Bottom, {1, 3}, {0, 2, 1, 3}},
+        // The tail cannot go further back; each object in front of it moves once.
+        {"one level back: the tail selected too", 4, Back, {2, 3}, {0, 1, 3, 2}},
+        {"one level back: the last three selected", 5, Back, {2, 3, 4}, {0, 1, 4, 2, 3}},
     };
     for (const OrderCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,12 +16,16 @@
 #include "core/shell/main_window.h"
 #include "core/shell/message_table.h"
 #include "core/shell/pending_command.h"
+#include "core/shell/tasks.h"
 #include "edit/edit.h"
 #include "media/media.h"
 #include "panels/panels.h"
 #include "platform/kernel/memory.h"
+#include "platform/lifecycle.h"
 #include "platform/user/dialog.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/rect.h"
+#include "platform/user/window.h"
 #include "render/surfaces.h"
 #include "tests/platform/headless_fixture.h"
 #include "tools/sample_objects.h"
@@ -566,3 +570,54 @@ TEST_F(OpenPanel, EachKindLoadsItsPanelAndBecomesThePanelObject) {
 }
 
 } // namespace
+
+namespace {
+RECT PaintedArea;
+LRESULT CALLBACK RecordPaintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT)
+        return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    BeginPaint(window, &ps);
+    UnionRect(&PaintedArea, &PaintedArea, &ps.rcPaint);
+    EndPaint(window, &ps);
+    return 0;
+}
+} // namespace
+
+// Ending the panel object's selection takes its frame and its followed object's centre cross
+// off the screen: both areas are painted again.
+TEST_F(ObjectOps, EndingThePanelSelectionRepaintsTheFramesItTakesOff) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordPaintProc;
+    wc.hInstance = PlatInstance();
+    wc.lpszClassName = "EndSelectionCanvas";
+    RegisterClassA(&wc);
+    HWND canvas = CreateWindowExA(0, "EndSelectionCanvas", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, 0, 0,
+                                  PlatInstance(), nullptr);
+    UpdateWindow(canvas);
+    PaintedArea = RECT{0, 0, 0, 0};
+    const HWND savedCanvas = EditCanvasWindow;
+    EditCanvasWindow = canvas;
+    HGLOBAL picture = NewSampleObject(ObjectImage, 100, 200, 50, 40);  // rows 161..200
+    HGLOBAL followed = NewSampleObject(ObjectImage, 300, 400, 30, 20); // rows 381..400
+    {
+        LockedBlock<ObjectRecord> o(picture), f(followed);
+        o->flags = ObjectSelected;
+        o->link.down.block = followed;
+        f->flags = ObjectFollowed;
+    }
+    Chain({picture, followed});
+    PanelObject = picture;
+    EndObjectSelection();
+    EXPECT_EQ(IsObjectSelected(picture), 0);
+    EXPECT_EQ(ObjectHasFlags(followed, ObjectFollowed), 0);
+    EXPECT_EQ(PanelObject, 0u);
+    const RECT update = PaintedArea;
+    EXPECT_LE(update.left, 100);
+    EXPECT_LE(update.top, 161);
+    EXPECT_GE(update.right, 330);
+    EXPECT_GE(update.bottom, 401);
+    EditCanvasWindow = savedCanvas;
+    DestroyWindow(canvas);
+    UnregisterClassA("EndSelectionCanvas", PlatInstance());
+}
