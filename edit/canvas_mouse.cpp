@@ -699,24 +699,38 @@ HGLOBAL FindObjectAtPoint(int x, int y) {
         }
     }
     if (!found) {
-        const std::vector<HGLOBAL> chain = CurrentChainObjects();
-        // The objects with an in-effect are drawn over the others: they are hit first.
-        for (int pass = 1; pass <= 2 && !found; pass++) {
-            for (HGLOBAL h : chain) {
-                LockedBlock<ObjectRecord> o(h);
-                if (!o || !IsVisible(*o) || (o->flags & (ObjectHidden | ObjectLocked)) ||
-                    !PassesTypeFilter(*o))
-                    continue;
-                if ((o->effects.in.code != 0) != (pass == 1))
-                    continue;
-                RECT r;
-                GetObjectRect(o.get(), &r);
-                if (Contains(r, x, y)) {
-                    found = h;
-                    foundRect = r;
-                    break;
+        // The objects with an in-effect are drawn over the others: they are hit first. One
+        // walk from the head: the first of them hit is the answer, else the first other
+        // object hit. A walk longer than any chain has met a loop and ends there.
+        HGLOBAL firstStatic = 0;
+        RECT staticRect{0, 0, 0, 0};
+        size_t steps = 0;
+        for (HGLOBAL h = CurrentPage.objectHead; h && !found && steps < kLongestChain; steps++) {
+            LockedBlock<ObjectRecord> o(h);
+            if (!o)
+                break;
+            const HGLOBAL next = o->next;
+            if (IsVisible(*o) && !(o->flags & (ObjectHidden | ObjectLocked)) && PassesTypeFilter(*o)) {
+                const bool inEffect = o->effects.in.code != 0;
+                if (inEffect || !firstStatic) {
+                    RECT r;
+                    GetObjectRect(o.get(), &r);
+                    if (Contains(r, x, y)) {
+                        if (inEffect) {
+                            found = h;
+                            foundRect = r;
+                        } else {
+                            firstStatic = h;
+                            staticRect = r;
+                        }
+                    }
                 }
             }
+            h = next;
+        }
+        if (!found && firstStatic) {
+            found = firstStatic;
+            foundRect = staticRect;
         }
     }
     int shape = kArrowShape;

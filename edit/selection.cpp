@@ -137,6 +137,20 @@ void StepSelectionTo(HGLOBAL target) {
 
 std::vector<HGLOBAL> CurrentChainObjects() {
     std::vector<HGLOBAL> out;
+    // A chain longer than the handle table can hold loops: only then is each handle checked
+    // against the ones already seen, which costs an allocation per object.
+    for (HGLOBAL h = CurrentPage.objectHead; h;) {
+        LockedBlock<ObjectRecord> o(h);
+        if (!o)
+            return out;
+        if (out.size() >= kLongestChain)
+            break;
+        out.push_back(h);
+        h = o->next;
+    }
+    if (out.size() < kLongestChain)
+        return out;
+    out.clear();
     std::unordered_set<HGLOBAL> seen;
     for (HGLOBAL h = CurrentPage.objectHead; h;) {
         LockedBlock<ObjectRecord> o(h);

@@ -78,6 +78,13 @@ template <class T, HKind K> class HandleTable {
         if (h == 0 || HandleKind(h) != K)
             return nullptr;
         PlatLock lock(PlatMutex());
+        return GetHeld(h);
+    }
+
+    // The same for a caller that already holds PlatMutex (the hot memory-lock path).
+    T *GetHeld(uint32_t h) const {
+        if (h == 0 || HandleKind(h) != K)
+            return nullptr;
         uint32_t idx = h & kIndexMask;
         uint32_t gen = (h >> kIndexBits) & kGenMask;
         if (idx >= slots_.size())

@@ -78,7 +78,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
 
 LPVOID GlobalLock(HGLOBAL mem) {
     PlatLock lock(PlatMutex());
-    MemBlock *b = Blocks().Get(mem);
+    MemBlock *b = Blocks().GetHeld(mem);
     if (!b)
         return nullptr;
     b->locks++;
@@ -87,7 +87,7 @@ LPVOID GlobalLock(HGLOBAL mem) {
 
 BOOL GlobalUnlock(HGLOBAL mem) {
     PlatLock lock(PlatMutex());
-    MemBlock *b = Blocks().Get(mem);
+    MemBlock *b = Blocks().GetHeld(mem);
     if (!b || b->locks == 0)
         return FALSE;
     b->locks--;
@@ -96,7 +96,7 @@ BOOL GlobalUnlock(HGLOBAL mem) {
 
 size_t GlobalSize(HGLOBAL mem) {
     PlatLock lock(PlatMutex());
-    MemBlock *b = Blocks().Get(mem);
+    MemBlock *b = Blocks().GetHeld(mem);
     return b ? b->size : 0;
 }
 
