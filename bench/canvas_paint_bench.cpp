@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "bench/engine_fixture.h"
 #include "bench/same_run.h"
 #include "core/document/locked_block.h"
 #include "core/document/page_store.h"
@@ -21,22 +22,6 @@
 #include "render/surfaces.h"
 
 namespace {
-
-bool EnsureCanvasEngine() {
-    static bool ready = [] {
-        if (RenderEngineState != 2) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            TestStartHeadless();
-            DisplayDepth = {32, 4};
-            if (StartRenderEngine() != 0)
-                return false;
-        }
-        CreateSolidPatternBrushes();
-        return true;
-    }();
-    return ready;
-}
 
 LRESULT CALLBACK CanvasBenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
@@ -69,7 +54,7 @@ HGLOBAL MakeChain(int count, int withInEffect) {
 }
 
 void RepaintCanvas(benchmark::State &state, bool snapshotValid) {
-    if (!EnsureCanvasEngine()) {
+    if (!EnsureHeadlessEngine()) {
         state.SkipWithError("render engine not started");
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench/engine_fixture.h"
 #include "bench/same_run.h"
 #include "core/document/locked_block.h"
 #include "core/document/page_store.h"
@@ -19,49 +20,12 @@
 
 namespace {
 
-// The layer and the engine as the canvas paint benchmark starts them, so whichever runs
-// first leaves the other nothing to start again.
-bool EnsureLayerAndEngine() {
-    static bool ready = [] {
-        if (RenderEngineState != 2) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            TestStartHeadless();
-            DisplayDepth = {32, 4};
-            if (StartRenderEngine() != 0)
-                return false;
-        }
-        CreateSolidPatternBrushes();
-        return true;
-    }();
-    return ready;
-}
-
 LRESULT CALLBACK GhostBenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// 50 selected shapes of assorted sizes spread over the page, made the current page's chain.
-void SelectFiftyShapes() {
-    HGLOBAL head = 0;
-    for (int i = 0; i < 50; i++) {
-        HGLOBAL h = AllocRecordBlock<ObjectRecord>();
-        LockedBlock<ObjectRecord> o(h);
-        o->kind = ObjectShapeA;
-        o->groupMask = 1;
-        o->flags = ObjectSelected;
-        o->x = int16_t((i * 47) % 560);
-        o->y = int16_t((i * 31) % 400 + 20);
-        o->width = int16_t(20 + (i * 13) % 80);
-        o->height = int16_t(15 + (i * 7) % 60);
-        o->next = head;
-        head = h;
-    }
-    CurrentPage.objectHead = head;
-}
-
 void BM_GhostOutlines50OneMoveStepOnCanvas(benchmark::State &state) {
-    if (!EnsureLayerAndEngine()) {
+    if (!EnsureHeadlessEngine()) {
         state.SkipWithError("render engine not started");
         return;
     }

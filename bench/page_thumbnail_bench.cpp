@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "bench/engine_fixture.h"
 #include "core/document/locked_block.h"
 #include "core/document/page_store.h"
 #include "core/document/record_ops.h"
@@ -22,22 +23,6 @@
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
-
-bool EnsureEngine() {
-    static bool ready = [] {
-        if (RenderEngineState != 2) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            TestStartHeadless();
-            DisplayDepth = {32, 4};
-            if (StartRenderEngine() != 0)
-                return false;
-        }
-        CreateSolidPatternBrushes();
-        return true;
-    }();
-    return ready;
-}
 
 // 50 shapes of one painted rectangle each, spread over the page.
 HGLOBAL MakeChain(int count) {
@@ -68,7 +53,7 @@ HGLOBAL MakeChain(int count) {
 }
 
 void BM_PageThumbnail50Objects(benchmark::State &state) {
-    if (!EnsureEngine()) {
+    if (!EnsureHeadlessEngine()) {
         state.SkipWithError("render engine not started");
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench/engine_fixture.h"
 #include "bench/same_run.h"
 #include "core/document/locked_block.h"
 #include "core/document/page_store.h"
@@ -14,28 +15,6 @@
 #include "render/surfaces.h"
 
 namespace {
-
-// 50 selected shapes of assorted sizes made the current page's chain.
-std::vector<HGLOBAL> SelectedChain() {
-    std::vector<HGLOBAL> chain;
-    HGLOBAL head = 0;
-    for (int i = 0; i < 50; i++) {
-        HGLOBAL h = AllocRecordBlock<ObjectRecord>();
-        LockedBlock<ObjectRecord> o(h);
-        o->kind = ObjectShapeA;
-        o->groupMask = 1;
-        o->flags = ObjectSelected;
-        o->x = int16_t((i * 47) % 560);
-        o->y = int16_t((i * 31) % 400 + 20);
-        o->width = int16_t(20 + (i * 13) % 80);
-        o->height = int16_t(15 + (i * 7) % 60);
-        o->next = head;
-        head = h;
-        chain.push_back(h);
-    }
-    CurrentPage.objectHead = head;
-    return chain;
-}
 
 struct Canvas {
     HDC screen = CreateCompatibleDC(0);
@@ -53,7 +32,7 @@ struct Canvas {
 
 void BM_SelectionFrames50DrawnAndErased(benchmark::State &state) {
     Canvas canvas;
-    const std::vector<HGLOBAL> chain = SelectedChain();
+    const std::vector<HGLOBAL> chain = SelectFiftyShapes();
     std::vector<RECT> rects;
     for (HGLOBAL h : chain) {
         LockedBlock<ObjectRecord> o(h);
@@ -70,7 +49,7 @@ void BM_SelectionFrames50DrawnAndErased(benchmark::State &state) {
 
 void BM_MoveOutlines50ShownAndHidden(benchmark::State &state) {
     Canvas canvas;
-    SelectedChain();
+    SelectFiftyShapes();
     RunAgainstMemcpy(state, 640 * 480 * 4, [&] {
         ShowMoveGhostFrames(CanvasBackSurface.dc, 8, 4);
         HideMoveGhostFrames(CanvasBackSurface.dc, 8, 4);

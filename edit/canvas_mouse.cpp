@@ -62,26 +62,6 @@ constexpr int kArrowShape = 32512;
 constexpr int kMoveShape = 32646;
 constexpr int kNoShape = 32648;
 
-bool IsVisible(const ObjectRecord &o) {
-    return (o.groupMask & GroupViewMask) != 0;
-}
-
-bool PassesTypeFilter(const ObjectRecord &o) {
-    switch (SelectObjectTypeMode) {
-    case 0:
-        return true;
-    case 1:
-        return o.kind == ObjectText;
-    case 2:
-        return o.kind == ObjectShapeA || o.kind == ObjectShapeB;
-    case 4:
-        return o.kind == ObjectVideo;
-    default:
-        return o.kind != ObjectText && o.kind != ObjectShapeA && o.kind != ObjectShapeB &&
-               o.kind != ObjectVideo;
-    }
-}
-
 bool Contains(const RECT &r, long x, long y) {
     return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
 }

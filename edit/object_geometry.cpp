@@ -18,10 +18,6 @@
 
 namespace {
 
-bool IsVisible(const ObjectRecord &o) {
-    return (o.groupMask & GroupViewMask) != 0;
-}
-
 bool IsVisibleSelected(HGLOBAL h) {
     LockedBlock<ObjectRecord> o(h);
     return o && IsVisible(*o) && (o->flags & ObjectSelected);

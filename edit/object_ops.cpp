@@ -256,10 +256,6 @@ void InvalidateObjectHandle(HWND window, HGLOBAL object) {
 // ---- Opening an object's property panel --------------------------------------------------------
 namespace {
 
-bool IsVisible(const ObjectRecord &o) {
-    return (o.groupMask & GroupViewMask) != 0;
-}
-
 // The panels' pre-edit list: a copy and the chain position of every visible selected object.
 void TakePreEditList() {
     FreeObjectSnapshotList();

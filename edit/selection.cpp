@@ -12,10 +12,6 @@
 #include "platform/user/window.h"
 #include "render/surfaces.h"
 
-namespace {
-
-constexpr uint16_t kSelected = ObjectSelected;
-
 bool IsVisible(const ObjectRecord &o) {
     return (o.groupMask & GroupViewMask) != 0;
 }
@@ -39,6 +35,11 @@ bool PassesTypeFilter(const ObjectRecord &o) {
                o.kind != ObjectVideo;
     }
 }
+
+namespace {
+
+constexpr uint16_t kSelected = ObjectSelected;
+
 
 // A text line selected character by character (its whole-line mark clear).
 bool InCharacterMode(const ObjectRecord &o) {

@@ -1,0 +1,53 @@
+// What the canvas benchmarks share: the headless layer with the render engine started once
+// (whichever benchmark runs first starts it for the others), and a selection of 50 shapes.
+#pragma once
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/document/locked_block.h"
+#include "core/document/page_store.h"
+#include "core/document/record_ops.h"
+#include "core/shell/display_mode.h"
+#include "core/shell/draw_utils.h"
+#include "platform/testing/testing.h"
+#include "render/engine.h"
+
+inline bool EnsureHeadlessEngine() {
+    static bool ready = [] {
+        if (RenderEngineState != 2) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            TestStartHeadless();
+            DisplayDepth = {32, 4};
+            if (StartRenderEngine() != 0)
+                return false;
+        }
+        CreateSolidPatternBrushes();
+        return true;
+    }();
+    return ready;
+}
+
+// 50 selected shapes of assorted sizes spread over a 640 x 480 page, made the current page's
+// chain; the handles tail first.
+inline std::vector<HGLOBAL> SelectFiftyShapes() {
+    std::vector<HGLOBAL> chain;
+    HGLOBAL head = 0;
+    for (int i = 0; i < 50; i++) {
+        HGLOBAL h = AllocRecordBlock<ObjectRecord>();
+        LockedBlock<ObjectRecord> o(h);
+        o->kind = ObjectShapeA;
+        o->groupMask = 1;
+        o->flags = ObjectSelected;
+        o->x = int16_t((i * 47) % 560);
+        o->y = int16_t((i * 31) % 400 + 20);
+        o->width = int16_t(20 + (i * 13) % 80);
+        o->height = int16_t(15 + (i * 7) % 60);
+        o->next = head;
+        head = h;
+        chain.push_back(h);
+    }
+    CurrentPage.objectHead = head;
+    return chain;
+}
