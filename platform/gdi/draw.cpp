@@ -16,7 +16,6 @@
 
 namespace plat {
 
-
 namespace {
 
 constexpr int kMaxCoord = 1 << 27;
@@ -536,6 +535,92 @@ void PaintPenCover(Ctx &c, const PenInfo &pen, LineCover &lc) {
     PaintRuns(c, gaps, ColorRefToPixel(c.d->bkColor), c.d->rop2);
 }
 
+// A closed outline of four axis-aligned sides, each at least one pixel long: its sides
+// (end points excluded) share no pixel, so a 1-pixel pen under a one-rectangle clip paints
+// each pixel straight, with the dash phase the general path gives it, and needs neither the
+// runs' sorting nor the gaps' subtraction (the edit canvas's XOR frames and outlines).
+bool IsRectOutline(const POINT *pts, int count) {
+    if (count != 5 || pts[4].x != pts[0].x || pts[4].y != pts[0].y)
+        return false;
+    const bool firstHorizontal = pts[0].y == pts[1].y;
+    for (int i = 0; i < 4; i++) {
+        const bool horizontal = (i % 2 == 0) == firstHorizontal;
+        const POINT &a = pts[i], &b = pts[i + 1];
+        if (horizontal ? (a.y != b.y || a.x == b.x) : (a.x != b.x || a.y == b.y))
+            return false;
+    }
+    return true;
+}
+
+template <int BPP> void PaintRectOutlineRows(Ctx &c, const PenInfo &pen, const POINT *pts, RECT &drawn) {
+    Surface &s = *c.t.surf;
+    const RECT &cl = c.clipDc;
+    const int rop2 = c.d->rop2;
+    const bool gaps = pen.cycle != 0 && c.d->bkMode == OPAQUE;
+    const uint32_t bk = ColorRefToPixel(c.d->bkColor);
+    int64_t phase = 0; // position along the outline, for the dash cycle
+    for (int i = 0; i < 4; i++) {
+        const POINT a = pts[i], b = pts[i + 1];
+        const bool horizontal = a.y == b.y;
+        const int s0 = horizontal ? a.x : a.y, s1 = horizontal ? b.x : b.y;
+        const int step = s1 > s0 ? 1 : -1;
+        const int64_t n = std::abs(int64_t(s1) - s0);
+        // Only the steps that land inside the clip are visited.
+        const int fixed = horizontal ? a.y : a.x;
+        const int64_t fixedLo = horizontal ? cl.top : cl.left, fixedHi = horizontal ? cl.bottom : cl.right;
+        const int64_t lo0 = horizontal ? cl.left : cl.top, hi0 = horizontal ? cl.right : cl.bottom;
+        int64_t lo = 0, hi = n;
+        if (step > 0) {
+            lo = std::max<int64_t>(lo, lo0 - s0);
+            hi = std::min<int64_t>(hi, hi0 - s0);
+        } else {
+            lo = std::max<int64_t>(lo, s0 - hi0 + 1);
+            hi = std::min<int64_t>(hi, s0 - lo0 + 1);
+        }
+        if (fixed < fixedLo || fixed >= fixedHi)
+            lo = hi;
+        if (lo < hi) {
+            const int first = int(s0 + step * lo), last = int(s0 + step * (hi - 1));
+            const int sx0 = (horizontal ? first : fixed) + c.t.ox,
+                      sy0 = (horizontal ? fixed : first) + c.t.oy;
+            const int sx1 = (horizontal ? last : fixed) + c.t.ox, sy1 = (horizontal ? fixed : last) + c.t.oy;
+            uint8_t *const base = s.Row(sy0) + size_t(sx0) * (BPP / 8);
+            const ptrdiff_t delta = horizontal ? ptrdiff_t(step) * (BPP / 8) : ptrdiff_t(step) * s.stride;
+            int k = pen.cycle ? Mod(phase + lo, pen.cycle) : 0;
+            for (int64_t j = lo; j < hi; j++) {
+                uint8_t *p = base + ptrdiff_t(j - lo) * delta;
+                const bool dash = pen.cycle == 0 || ((pen.dashBits >> k) & 1);
+                if (pen.cycle && ++k == pen.cycle)
+                    k = 0;
+                if (!dash && !gaps)
+                    continue;
+                const uint32_t px = dash ? pen.px : bk;
+                if (rop2 == R2_XORPEN)
+                    StorePx<BPP>(p, LoadPx<BPP>(p) ^ px);
+                else
+                    PaintSpan<BPP>(p, 1, rop2, px);
+            }
+            drawn.left = std::min({drawn.left, LONG(sx0), LONG(sx1)});
+            drawn.right = std::max({drawn.right, LONG(sx0 + 1), LONG(sx1 + 1)});
+            drawn.top = std::min({drawn.top, LONG(sy0), LONG(sy1)});
+            drawn.bottom = std::max({drawn.bottom, LONG(sy0 + 1), LONG(sy1 + 1)});
+        }
+        phase += n;
+    }
+}
+
+void PaintRectOutline(Ctx &c, const PenInfo &pen, const POINT *pts) {
+    if (c.d->rop2 == R2_NOP)
+        return;
+    RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    if (c.t.surf->bpp == 32)
+        PaintRectOutlineRows<32>(c, pen, pts, drawn);
+    else
+        PaintRectOutlineRows<24>(c, pen, pts, drawn);
+    if (drawn.left < drawn.right)
+        NoteTargetDrawn(c.t, drawn);
+}
+
 bool DrawPolyline(HDC dc, const POINT *pts, int count, bool fromCurrent) {
     Ctx c;
     if (!Begin(dc, c))
@@ -547,7 +632,16 @@ bool DrawPolyline(HDC dc, const POINT *pts, int count, bool fromCurrent) {
     POINT prev = fromCurrent ? c.d->cur : pts[0];
     if (!PointOk(prev.x, prev.y))
         return false;
-    if (!pen.null && !c.t.clip.Empty()) {
+    POINT outline[5];
+    const bool fourSides = fromCurrent ? count == 4 : count == 5;
+    if (fourSides) {
+        outline[0] = prev;
+        std::copy(pts + (fromCurrent ? 0 : 1), pts + count, outline + 1);
+    }
+    if (!pen.null && !c.t.clip.Empty() && fourSides && pen.width == 1 && c.t.clip.rects.size() == 1 &&
+        IsRectOutline(outline, 5)) {
+        PaintRectOutline(c, pen, outline);
+    } else if (!pen.null && !c.t.clip.Empty()) {
         LineCover lc(c, pen);
         for (int i = fromCurrent ? 0 : 1; i < count; i++) {
             lc.Add(prev.x, prev.y, pts[i].x, pts[i].y);

@@ -108,6 +108,51 @@ TEST(Lines, StyledPensDrawDashesAndGapsInTheBackground) {
         }
 }
 
+// A closed rectangle outline of a 1-pixel pen is painted straight; it must give the pixels the
+// general path gives the same sides (one dash phase along all four).
+TEST(Lines, RectangleOutlinesPaintAsTheGeneralPathDoes) {
+    struct Outline {
+        const char *name;
+        POINT p[5];
+    } outlines[] = {
+        {"clockwise", {{3, 2}, {20, 2}, {20, 11}, {3, 11}, {3, 2}}},
+        {"anticlockwise from the bottom right", {{20, 11}, {20, 2}, {3, 2}, {3, 11}, {20, 11}}},
+        {"one pixel apart", {{5, 5}, {6, 5}, {6, 6}, {5, 6}, {5, 5}}},
+        {"partly outside the clip", {{-7, -3}, {12, -3}, {12, 9}, {-7, 9}, {-7, -3}}},
+        {"wholly outside", {{40, 40}, {50, 40}, {50, 50}, {40, 50}, {40, 40}}},
+        {"far coordinates", {{-100000, 4}, {100000, 4}, {100000, 90000}, {-100000, 90000}, {-100000, 4}}},
+    };
+    for (const Outline &o : outlines)
+        for (int style : {PS_SOLID, PS_DOT, PS_DASHDOT})
+            for (int mode : {TRANSPARENT, OPAQUE})
+                for (int rop : {R2_XORPEN, R2_COPYPEN})
+                    for (int bpp : {32, 24}) {
+                        MemDc fast(24, 14, bpp), closed(24, 14, bpp), general(24, 14, bpp);
+                        for (MemDc *m : {&fast, &closed, &general}) {
+                            m->Fill(0x00405060);
+                            SelectObject(m->dc, CreatePen(style, 1, RGB(0, 255, 0)));
+                            SetBkMode(m->dc, mode);
+                            SetBkColor(m->dc, RGB(200, 0, 0));
+                            SetROP2(m->dc, rop);
+                        }
+                        // The sides from the current position take the same way; a sixth point
+                        // repeating the last adds nothing but keeps the general path.
+                        MoveToEx(fast.dc, o.p[0].x, o.p[0].y, nullptr);
+                        ASSERT_TRUE(PolylineTo(fast.dc, o.p + 1, 4));
+                        ASSERT_TRUE(Polyline(closed.dc, o.p, 5));
+                        const POINT six[] = {o.p[0], o.p[1], o.p[2], o.p[3], o.p[4], o.p[4]};
+                        ASSERT_TRUE(Polyline(general.dc, six, 6));
+                        for (int y = 0; y < 14; y++)
+                            for (int x = 0; x < 24; x++)
+                                ASSERT_TRUE(fast.Px(x, y) == general.Px(x, y) &&
+                                            closed.Px(x, y) == general.Px(x, y))
+                                    << o.name << " style " << style << " mode " << mode << " rop " << rop
+                                    << " bpp " << bpp << " at " << x << "," << y;
+                        for (MemDc *m : {&fast, &closed, &general})
+                            DeleteObject(SelectObject(m->dc, GetStockObject(BLACK_PEN)));
+                    }
+}
+
 TEST(Lines, WidePensAreSquareBandsAndIgnoreStyles) {
     for (int style : {PS_SOLID, PS_DOT}) {
         MemDc m(16, 12, 24);
