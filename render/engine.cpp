@@ -120,8 +120,12 @@ int StartRenderEngine() {
 }
 
 void FreeRenderEngine() {
-    if (RenderEngineState < 2)
+    // The font list is built at start-up before the engine starts: it goes even when the
+    // engine never did.
+    if (RenderEngineState < 2) {
+        FreeFontList();
         return;
+    }
     for (int i : kReleaseOrder)
         ReleaseBuffer(&Buffers[i]);
     FreeFontList();

@@ -13,6 +13,7 @@
 #include "core/shell/display_mode.h"
 #include "core/shell/error_log.h"
 #include "platform/kernel/memory.h"
+#include "render/font_list.h"
 #include "render/engine.h"
 #include "tests/platform/headless_fixture.h"
 
@@ -73,6 +74,16 @@ TEST_F(EngineStartTest, StartsAt32And24BitsWithZeroedLockedBuffers) {
         EXPECT_EQ(VrnMemGlobal, nullptr);
         EXPECT_EQ(EngineDC, 0u);
     }
+}
+
+TEST_F(EngineStartTest, TheFontListGoesEvenWhenTheEngineNeverStarted) {
+    BuildFontList(0);
+    ASSERT_NE(FontList, 0u);
+    DisplayDepth = {16, 2};
+    EXPECT_EQ(StartRenderEngine(), 2);
+    FreeRenderEngine();
+    EXPECT_EQ(FontList, 0u);
+    EXPECT_EQ(FontListCount, 0);
 }
 
 TEST_F(EngineStartTest, OtherDepthGivesCode2AndNoLogLine) {
