@@ -43,16 +43,60 @@ void HideObjectsCommand();
 void ShowAllObjectsCommand();
 void LockObjectsCommand();
 void UnlockAllObjectsCommand();
-void RecordSelectedObjectsDeletion();
-int DeleteSelectedObjects(HWND canvas);
 // Control code 1..26 for Ctrl+A..Ctrl+Z.
 void HandleEditCtrlKey(int controlCode);
 void ShowLayerWnd();
 void ShowGridWnd();
 void OpenGroupCommandPanel();
+// The group picker's command (GroupCommandNumber) on the objects whose group mask equals mask,
+// or on the selection for 0. The steps from the call with the first-group flag to the call
+// with the last-group flag are one undo group.
+extern int GroupCommandFirstGroup;
+extern int GroupCommandLastGroup;
+void ApplyGroupCommand(uint16_t mask);
 void RedrawGridWndButtons(HWND gridPanel);
 void DrawEditOverlays(HDC dc, int show);
 void DrawGuideLines(HDC dc, int show);
+
+// ---- Object edit commands ------------------------------------------------------------------
+struct UndoAction;
+struct UndoRecord;
+// Deep copies of objects linked through their next handle, in reverse chain order of the
+// objects copied; 0 when empty. Copy and Cut release it before they fill it again, and so
+// does discarding the document.
+extern HGLOBAL ObjectClipboard;
+// A new list of deep copies of the visible selected objects (reverse chain order). With
+// moveSelection the sources lose the selected bit and the copies get it; otherwise the copies
+// carry their sources' flags. Nothing selected: a selected copy of the hot object, if any.
+// 0 when nothing was copied.
+HGLOBAL CopySelectedObjects(int moveSelection);
+// Pushes a copy of each list object, moved by (dx, dy), at the chain head, in list order,
+// each with its undo step (one group); redraw dirties the copies' areas. dc is not used. 0.
+int PasteObjectList(HGLOBAL list, HDC dc, int dx, int dy, int redraw);
+// Releases every object of the list with what it owns; the head becomes 0.
+void FreeObjectListData(HGLOBAL *list);
+// Selected deep copies of every object of the page's chain (hidden and locked ones too), in
+// reverse chain order.
+HGLOBAL CopyPageObjectsSelected(const PageRecord *page);
+// Edit > Delete's preparation: the deletion records its own steps, so this only turns a
+// pending keyboard move into its steps first.
+void RecordSelectedObjectsDeletion();
+// Deletes the visible selected objects (a per-character line loses its selected characters)
+// with their undo steps; the object open in a property panel stays and records nothing.
+// Returns the new selection count.
+int DeleteSelectedObjects(HWND canvas);
+// The undo replay of a removal: every selected object leaves the chain. When exactly one
+// leaves and the record has a re-insert half, that half keeps the object; every other one is
+// released. Returns the new selection count.
+int UnlinkSelectedObjects(UndoRecord *record = nullptr);
+// Takes the handle out of the list without freeing it; the new head.
+HGLOBAL UnlinkObjectFromList(HGLOBAL head, HGLOBAL object);
+// The undo replay of a re-insert: a selected copy of the half's object, moved by (dx, dy),
+// goes in at the half's position less its group index (past the end: after the tail). 0.
+int InsertObjectCopyAt(const UndoAction *half, HDC dc, int dx, int dy, int redraw);
+// The first object of the page becomes the hot object (frame not drawn yet) and the canvas
+// is repainted; an empty page says so in a box.
+void FocusFirstPageObject(const PageRecord *page);
 
 // ---- Hover, placement and text typing ------------------------------------------------------
 void ClearHotObject();
@@ -107,6 +151,7 @@ extern uint16_t GroupViewMask;          // 2047: all eleven group bits
 extern HGLOBAL GroupNavHighlightObject; // drawn last by the canvas, forced
 extern int GroupNavHighlightMode;
 extern int GroupNavGroupCount;
+extern uint32_t GroupNavGroupMask; // the navigated group's mask, 0 when none
 
 // ---- What the toolbar and the task bar call ------------------------------------------------
 // The panel of PanelObject (FontWnd, ShapeWnd, ImgeWnd or VideoWnd), 0 when none.
@@ -435,6 +480,34 @@ extern int CaretHeight;
 int RealignTextLine(HWND canvas, HGLOBAL line);
 // Puts the caret into the line at the character nearest x.
 void PlaceCaretInLine(HWND canvas, HGLOBAL line, int x);
+// The character left of the caret (0 at the line's start); a lead byte << 8 waiting for its
+// trail byte (0 when none); set by the character map before it sends a whole 16-bit code.
+extern HGLOBAL CharBeforeCaret;
+extern uint16_t PendingLeadByte;
+extern int WholeCharacterFlag;
+// The caret: made 3 pixels wide and 0.9 x the ascent of "A" high (at least 9), then shown.
+void CreateTextCaret();
+void HideTextCaret();
+// CaretX from the typed line's x and the characters up to CharBeforeCaret.
+void RecalcCaretX();
+// The typing steps of a character, Enter, Backspace; the baseline step of Enter from the
+// current format's "A" and the page's line spacing.
+void InsertCharAtCaret(HWND canvas, int code);
+void BreakLineAtCaret(HWND canvas);
+void DeleteCharBeforeCaret(HWND canvas);
+int EnterLineStep();
+// Dirties the line from x on (the character given is the first one that changes).
+void InvalidateTextFromChar(HWND window, const ObjectRecord *line, HGLOBAL character, int x);
+int GetFirstCharOverhang(const ObjectRecord *line);
+// Character chains: a copy (sounds duplicated); the selected characters freed (the remaining
+// first returned); the character before one of a line (0 for the first).
+HGLOBAL CopyCharChain(HGLOBAL first);
+HGLOBAL DeleteSelectedChars(HGLOBAL first);
+HGLOBAL FindPrevChar(HGLOBAL line, HGLOBAL character);
+// A new character takes the format and the line its effect and link sets; the current format
+// and link set taken from a character of a line.
+void ApplyCharFormatToNewChar(ObjectRecord *line, CharAttrRecord *character, const CharAttrRecord *format);
+void TakeFormatFromChar(HGLOBAL line, HGLOBAL character, CharAttrRecord *format);
 
 // ---- Object operations, the hover frame and linking ----------------------------------------
 // The hot object's rectangle as of the moment its frame was drawn; whether the frame is on.
@@ -493,3 +566,39 @@ HGLOBAL FindPrevObject(HGLOBAL object);
 // Adds the object's area to the dirty list and clears the snapshot's valid mark.
 void InvalidateObjectArea(HWND window, const ObjectRecord *object);
 void InvalidateObjectHandle(HWND window, HGLOBAL object);
+
+// ---- Canvas keyboard -----------------------------------------------------------------------
+// Key-down, key-up, Alt + key and Ctrl + letter are above with the dispatcher's handlers.
+// F1..F12 by the modifier word: Ctrl opens group command n, Shift arms its number key.
+void HandleFunctionKey(int key);
+// The caret and nudge keys (Alt and Shift read from the modifier word).
+void HandleLeftKey(HWND canvas);
+void HandleRightKey(HWND canvas);
+void HandleUpKey(HWND canvas);
+void HandleDownKey(HWND canvas);
+void HandleHomeKey(HWND canvas);
+void HandleEndKey(HWND canvas);
+// Where Tab put the caret last: it steps through the page's three alignment lines.
+extern int TabPosition;
+// The last visible selected object before the given one in chain order; for 0 or a handle
+// not in the chain the last visible selected object; 0 when none.
+HGLOBAL FindPrevSelectedObject(HGLOBAL object);
+// Ctrl+W: the first selected object made exactly page-sized.
+void FitFirstSelectedToPage();
+// Alt+I: effect codes and effect sounds of the visible selected objects (and of the
+// characters of per-character lines) cleared.
+void ClearEffectsOfSelected();
+// A picture object of the file's size centred on the page at the chain head; 0 when the
+// picture cannot be loaded.
+HGLOBAL CreateImageObjectFromFile(HWND canvas, const char *path);
+// A new empty "Img????.jpg" made in the program folder's TempClip folder and its name in out
+// (kPathBufferSize); 1, or 0 when none could be made.
+int MakeTempClipFileName(char *out);
+// Ctrl+V: the object clipboard pasted at the chain head; Shift+Ctrl+V: the clipboard's
+// picture as a centred picture object, then its text typed at the caret.
+void PasteObjectClipboard(HWND canvas);
+void PasteFromClipboard(HWND canvas);
+// Test hook: told each outside command a key reaches (with its number argument, 0 when it
+// has none) before it runs; false keeps the command from running.
+using CanvasKeyCommandSpy = bool (*)(const char *name, int argument);
+void SetCanvasKeyCommandSpyForTests(CanvasKeyCommandSpy spy);

@@ -73,6 +73,7 @@ void DiscardDocumentData() {
     SetCursor(LoadCursorA(0, IDC_WAIT));
     ClearWorkingPageAndList();
     DropCanvasSnapshot();
+    FreeObjectListData(&ObjectClipboard);
     SetCursor(LoadCursorA(0, IDC_ARROW));
 }
 

@@ -54,6 +54,9 @@ void EnterCurrentPage(int playInSound);
 // Undo steps are recorded (on at start).
 extern int UndoEnabled;
 void SelectPageInStrip(int pageNumber);
+// The page before or after the current one in the strip (nothing at either end).
+void PageStripSelectPrevious();
+void PageStripSelectNext();
 // Redraws the strip's cell of that page when it is in view.
 void RedrawPageStripCell(int pageNumber);
 // Press and click of the page panel's buttons 1 First, 2 Goto, 3 Last.

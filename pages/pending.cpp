@@ -43,6 +43,15 @@ void SelectPageInStrip(int pageNumber) {
     CurrentPageNumber = pageNumber;
     EnterCurrentPage(1);
 }
+// Until the page strip lands: the neighbouring page through SelectPageInStrip.
+void PageStripSelectPrevious() {
+    if (CurrentPageNumber > 1)
+        SelectPageInStrip(CurrentPageNumber - 1);
+}
+void PageStripSelectNext() {
+    if (CurrentPageNumber < GetPageCount())
+        SelectPageInStrip(CurrentPageNumber + 1);
+}
 void RedrawPageStripCell(int) {}
 void PageWndOnLButtonDown(HWND, int) {}
 // Reached from Page > Goto Page: button 1 the first page, 2 a page by number, 3 the last.

@@ -104,11 +104,6 @@ void Relink(const std::vector<HGLOBAL> &chain) {
     CurrentPage.objectHead = LinkChainInOrder(chain);
 }
 
-bool IsSelected(HGLOBAL h) {
-    LockedBlock<ObjectRecord> o(h);
-    return o && (o->flags & ObjectSelected);
-}
-
 // Sets and clears flag bits of the object at a position (and of the characters of a text line
 // selected by character, whose frame is drawn around its selected characters); its handle, 0
 // past the end.
@@ -245,39 +240,14 @@ void ApplyHeldBackground(const UndoAction *half, bool clearBlank) {
 }
 
 // ---- Object kinds ------------------------------------------------------------------------------
-// Kind 4: at the group's last step every selected object leaves the chain; the one nearest the
-// tail becomes the object the redo half inserts again.
+// Kind 4: at the group's last step every selected object leaves the chain (the canvas's
+// UnlinkSelectedObjects, which keeps one object taken out alone for the record's other half).
 void ReplayTakeOut(UndoRecord *record, UndoAction *half) {
     BeginObjectStep(half);
     ApplyHeldBackground(half, true);
     SelectAt(half->a);
     if (half->stepsLeft == 0) {
-        std::vector<HGLOBAL> kept, removed;
-        for (HGLOBAL h : Chain())
-            (IsSelected(h) ? removed : kept).push_back(h);
-        if (!removed.empty()) {
-            RECT bounds;
-            if (SelectedBounds(&bounds))
-                AddDirtyRect(EditCanvasWindow, &bounds, 0);
-            Relink(kept);
-            // One object taken out becomes what the other half puts back. Of a group each
-            // record keeps its own copy: handing the last object to the last record would
-            // make a redo put that one object back in every place.
-            UndoAction *other = half == &record->undo ? &record->redo : &record->undo;
-            if (removed.size() == 1 && other->kind == 5) {
-                {
-                    LockedBlock<ObjectRecord> o(removed[0]);
-                    if (o)
-                        o->next = 0;
-                }
-                if (other->heldHandle)
-                    DeleteObjectRecord(&other->heldHandle);
-                other->heldHandle = removed[0];
-            } else {
-                for (HGLOBAL &h : removed)
-                    DeleteObjectRecord(&h);
-            }
-        }
+        UnlinkSelectedObjects(record);
         if (g_heldBackgroundApplied)
             DropEmptiedLastPage();
     }
@@ -285,22 +255,11 @@ void ReplayTakeOut(UndoRecord *record, UndoAction *half) {
     EndObjectStep(half, true);
 }
 
-// Kind 5: a copy of the held object goes in at its chain position (past the end: the tail).
+// Kind 5: a copy of the held object goes back into the chain (InsertObjectCopyAt).
 void ReplayInsertCopy(UndoAction *half) {
     BeginObjectStep(half);
     ApplyHeldBackground(half, false);
-    HGLOBAL copy = DuplicateObjectRecord(half->heldHandle);
-    if (copy) {
-        {
-            LockedBlock<ObjectRecord> o(copy);
-            SetObjectFlags(o.get(), ObjectSelected);
-        }
-        std::vector<HGLOBAL> chain = Chain();
-        size_t at = half->a < chain.size() ? half->a : chain.size();
-        chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(at), copy);
-        Relink(chain);
-        AddObjectArea(copy);
-    }
+    InsertObjectCopyAt(half, 0, 0, 0, 1);
     if (half->stepsLeft == 0 && g_heldBackgroundApplied)
         DropEmptiedLastPage();
     PageModified = 1;

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "platform/backend/desktop_link.h"
+#include "platform/kernel/codepage_internal.h"
 #include "platform/kernel/text_conv.h"
 #include "platform/user/window_state.h"
 #include "platform/lifecycle.h"
 #include "platform/user/message.h"
+#include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "platform/settings.h"
 
@@ -76,6 +78,9 @@ struct Backend {
     bool mouseRectSet = false;
     bool mouseRectHeld = false; // SDL took it (the desktop holds the pointer there)
     SDL_Rect mouseRect{};
+    // The caret's rectangle the input method is told (screen coordinates).
+    bool textInputRectSet = false;
+    RECT textInputRect{};
 };
 
 Backend g;
@@ -667,14 +672,23 @@ void KeepOsPointerConfined(int sx, int sy) {
 
 // Code-page bytes for OS text input (input methods, dead keys, compose). ASCII is
 // dropped: TranslateMessage already makes those characters from the key-down.
+// A character the code page cannot hold beeps in its place rather than becoming "?".
 void HandleTextInput(const char *utf8) {
-    std::string rest;
-    for (const char *p = utf8; *p; p++)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            rest += *p;
-    if (rest.empty())
-        return;
-    std::string bytes = Utf8ToCodePage(rest);
+    std::string bytes;
+    for (char32_t c : Utf8ToUtf32(utf8)) {
+        if (c < 0x80)
+            continue;
+        bool lacks = false;
+        const std::string one = EncodeCodePage(ActiveCodePage(), std::u32string(1, c), '?', &lacks);
+        if (!lacks) {
+            bytes += one;
+            continue;
+        }
+        if (!bytes.empty())
+            InputChars(bytes);
+        bytes.clear();
+        MessageBeep(MB_OK);
+    }
     if (!bytes.empty())
         InputChars(bytes);
 }
@@ -1056,6 +1070,25 @@ void ConfineOsPointer(const RECT *screenRect) {
     if (screenRect)
         g.clip = *screenRect;
     ApplyOsPointerRect();
+}
+
+void FollowCaretWithTextInput(HWND window, int x, int y, int width, int height) {
+    POINT at{x, y};
+    if (!window || !ClientToScreen(window, &at))
+        return;
+    g.textInputRect = RECT{at.x, at.y, at.x + std::max(width, 1), at.y + std::max(height, 1)};
+    g.textInputRectSet = true;
+    if (!g.started || !g.sdlUp || !g.window || !IsUiThread())
+        return;
+    SDL_Rect r = ToOsWindowRect(g.textInputRect);
+    SDL_SetTextInputRect(&r);
+}
+
+bool TextInputCaretRect(RECT *screenRect) {
+    if (!g.textInputRectSet || !screenRect)
+        return false;
+    *screenRect = g.textInputRect;
+    return true;
 }
 
 // Tests: the offscreen driver's window takes the OS pointer's moves too (SDL answers a

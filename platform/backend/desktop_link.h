@@ -39,5 +39,10 @@ void MoveOsPointer(POINT screenPt);
 // The layer's pointer is confined to a screen rectangle (right and bottom excluded);
 // nullptr releases it. The OS pointer is kept inside where that rectangle shows.
 void ConfineOsPointer(const RECT *screenRect);
+// The caret moved to (x, y) of the window's client area: the desktop's text-input rectangle
+// (where its input method shows candidates) follows it. The last rectangle in screen
+// coordinates, right and bottom excluded; false before any.
+void FollowCaretWithTextInput(HWND window, int x, int y, int width, int height);
+bool TextInputCaretRect(RECT *screenRect);
 
 } // namespace plat

@@ -3,6 +3,7 @@
 // procedure is ours, so the window's own WM_TIMER handling never sees it.
 #include <algorithm>
 
+#include "platform/backend/desktop_link.h"
 #include "platform/controls/control.h"
 #include "platform/controls/control_internal.h"
 #include "platform/user/window_internal.h"
@@ -169,17 +170,26 @@ BOOL HideCaret(HWND hwnd) {
 }
 
 BOOL SetCaretPos(int x, int y) {
-    PlatLock lock(PlatMutex());
-    DropIfDead();
-    if (!g_caret.hwnd)
-        return FALSE;
-    if (x == g_caret.x && y == g_caret.y)
-        return TRUE;
-    TakeOff();
-    g_caret.x = x;
-    g_caret.y = y;
-    if (Visible(g_caret))
-        RestartBlink();
+    HWND hwnd = 0;
+    int w = 0, h = 0;
+    {
+        PlatLock lock(PlatMutex());
+        DropIfDead();
+        if (!g_caret.hwnd)
+            return FALSE;
+        hwnd = g_caret.hwnd;
+        w = g_caret.w;
+        h = g_caret.h;
+        if (x != g_caret.x || y != g_caret.y) {
+            TakeOff();
+            g_caret.x = x;
+            g_caret.y = y;
+            if (Visible(g_caret))
+                RestartBlink();
+        }
+    }
+    // The desktop's input method puts its candidate window at the caret.
+    FollowCaretWithTextInput(hwnd, x, y, w, h);
     return TRUE;
 }
 

@@ -165,6 +165,10 @@ int L_ChangeBitmapSaturation(KitBitmap *bitmap, int amount);
 // Puts a copy of the picture on the clipboard as a device bitmap (CF_BITMAP, from which
 // CF_DIB is made when asked for), emptying it first; window becomes its owner.
 int L_CopyToClipboard(HWND window, const KitBitmap *bitmap);
+// The clipboard's picture (CF_DIB, or CF_BITMAP made into one) as a new 24-bit bitmap; the
+// bitmap is overwritten, not freed. KIT_ERR_FORMAT_UNKNOWN when the clipboard holds no
+// picture or cannot be opened; the BMP reader's checks and caps apply to what it holds.
+int L_CopyFromClipboard(HWND window, KitBitmap *bitmap);
 // Display-mode bits of the kit: the bits of mask are set to those of value. Painting is
 // always exact-colour here, so the bits are only kept. Returns the previous bits.
 uint32_t L_SetDisplayMode(uint32_t mask, uint32_t value);

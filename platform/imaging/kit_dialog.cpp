@@ -10,6 +10,7 @@
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_internal.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/memory.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
@@ -40,6 +41,43 @@ int L_CopyToClipboard(HWND window, const KitBitmap *bitmap) {
         DeleteObject(device);
         return KIT_ERR_BAD_ARGUMENT;
     }
+    return KIT_SUCCESS;
+}
+
+int L_CopyFromClipboard(HWND window, KitBitmap *bitmap) {
+    if (!bitmap)
+        return KIT_ERR_BAD_ARGUMENT;
+    if (!OpenClipboard(window))
+        return KIT_ERR_FORMAT_UNKNOWN;
+    // The packed DIB is read as a BMP file: a file header in front of it, the pixel offset
+    // left 0 so the pixels are taken to follow the header and its colours.
+    Bytes file;
+    if (HANDLE dib = IsClipboardFormatAvailable(CF_DIB) ? GetClipboardData(CF_DIB) : 0) {
+        const size_t size = GlobalSize(dib);
+        const auto *bytes = static_cast<const uint8_t *>(GlobalLock(dib));
+        if (bytes && size > 0 && size <= kKitMaxFileBytes) {
+            file.assign(14, 0);
+            file[0] = 'B';
+            file[1] = 'M';
+            const uint32_t total = uint32_t(14 + size);
+            for (int i = 0; i < 4; i++)
+                file[2 + i] = uint8_t(total >> (8 * i));
+            file.insert(file.end(), bytes, bytes + size);
+        }
+        if (bytes)
+            GlobalUnlock(dib);
+    }
+    CloseClipboard();
+    if (file.empty())
+        return KIT_ERR_FORMAT_UNKNOWN;
+    PixelTarget target;
+    const int status = BmpLoad(file.data(), file.size(), 24, &target);
+    if (status != KIT_SUCCESS) {
+        AbandonPixels(&target);
+        return status;
+    }
+    FinishPixels(&target, bitmap, 0);
+    bitmap->colorOrder = KIT_ORDER_BGR;
     return KIT_SUCCESS;
 }
 

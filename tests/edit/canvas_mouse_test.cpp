@@ -642,19 +642,22 @@ TEST_F(CanvasMouse, APendingDropWithoutASlotOrWhoseReadFailsPlacesNothing) {
 // ---- The right button ----------------------------------------------------------------------------
 TEST_F(CanvasMouse, RightButtonOnTheEmptyCanvasTogglesTextModeAndOnThePanelObjectDoesNothing) {
     Chain({MakeObject(ObjectShapeA, 100, 100, 60, 40), MakeObject(ObjectShapeA, 300, 100, 60, 40)});
-    // Text mode cannot be on yet: turning it on says so.
     std::snprintf(MessageTable[kCommandNotAvailableEntry], sizeof MessageTable[0],
                   "%%s is not available yet.");
+    // Text mode turns on with its caret, without a box, and off again.
     const int boxes = TestMessageBoxCount();
-    TestQueueMessageBoxAnswer(IDOK);
     Run({{'M', 500, 400}, {'R', 500, 400}});
-    EXPECT_EQ(TestMessageBoxCount(), boxes + 1);
-    EXPECT_NE(TestLastMessageBox().text.find("Text Mode"), std::string::npos);
+    EXPECT_EQ(TestMessageBoxCount(), boxes);
+    EXPECT_EQ(TextTypingActive, 1);
+    EXPECT_EQ(TextCaretState, 2);
+    Run({{'M', 500, 400}, {'R', 500, 400}});
+    EXPECT_EQ(TextTypingActive, 0);
+    EXPECT_EQ(TextCaretState, 0);
 
     PanelObject = objects_[0];
     Select({1});
     Run({{'M', 120, 120}, {'R', 120, 120}});
-    EXPECT_EQ(TestMessageBoxCount(), boxes + 1);
+    EXPECT_EQ(TestMessageBoxCount(), boxes);
     EXPECT_EQ(PanelObject, objects_[0]);
     EXPECT_EQ(Selected(), std::set<int>({1}));
     PanelObject = 0;
@@ -780,13 +783,13 @@ TEST_F(CanvasMouse, ClicksWhileTypingStartALineAndAltKeepsItsPlaceAsTheCaretHome
         TextTypingActive = 1;
         if (c.key)
             TestKeyDown(c.key);
-        TestQueueMessageBoxAnswer(IDOK); // the caret is not built yet and says so
         Run(ClickAt(300, 250));
         if (c.key)
             TestKeyUp(c.key);
         EXPECT_EQ(CaretX, 300);
         EXPECT_EQ(CaretBaseline, 250);
-        EXPECT_EQ(CaretHeight, -1);
+        EXPECT_GE(CaretHeight, 9) << "the caret is made anew";
+        EXPECT_EQ(TextCaretState, 2);
         EXPECT_EQ(SelectionCount, 0);
         EXPECT_EQ(DocumentSettings.textStartX, c.home ? 300 : 0);
         EXPECT_EQ(DocumentSettings.textStartY, c.home ? 250 : 0);

@@ -145,13 +145,7 @@ const IdName kNotBuilt[] = {
     {117, "Export As Image File"},
     {110, "Create Auto Run"},
     {170, "Create Screen Saver"},
-    {202, "Cut"},
-    {203, "Copy"},
-    {204, "Paste"},
-    {205, "Delete"},
     {181, "Copy to Clipboard"},
-    {182, "Paste from Clipboard"},
-    {107, "Text Mode"},
     {94, "Group Menu"},
     {95, "Option Menu"},
     {382, "Group Select"},
@@ -301,11 +295,22 @@ TEST_F(MenuDispatch, ToolbarButtonsOfPartsNotBuiltSaySoInOneBoxEach) {
     At(2000, [] {
         UseNotAvailableWording();
         const std::pair<int, const char *> buttons[] = {
-            {4, "Print"},  {5, "Export As Image File"}, {6, "Cut"}, {7, "Copy"}, {8, "Paste"},
-            {9, "Delete"}, {12, "Text Mode"},
+            {4, "Print"}, {5, "Export As Image File"},
         };
         for (const auto &[n, name] : buttons)
             ExpectNotAvailableBox(name, [n = n] { ProgToolbarCommand(PanelWindows[kPanelProgWnd], n); });
+        // Text mode turns on with its caret and off again; Delete with neither a selection nor
+        // a typed line does nothing, and Cut with nothing selected deletes nothing. No box.
+        const int quiet = TestMessageBoxCount();
+        ProgToolbarCommand(PanelWindows[kPanelProgWnd], 6);
+        ProgToolbarCommand(PanelWindows[kPanelProgWnd], 12);
+        EXPECT_EQ(TextTypingActive, 1);
+        EXPECT_EQ(TextCaretState, 2);
+        ProgToolbarCommand(PanelWindows[kPanelProgWnd], 9);
+        ProgToolbarCommand(PanelWindows[kPanelProgWnd], 12);
+        EXPECT_EQ(TextTypingActive, 0);
+        EXPECT_EQ(TextCaretState, 0);
+        EXPECT_EQ(TestMessageBoxCount(), quiet);
         // Redraw is built: it enters the page again without a box.
         const int boxes = TestMessageBoxCount();
         ProgToolbarCommand(PanelWindows[kPanelProgWnd], 13);
@@ -315,7 +320,8 @@ TEST_F(MenuDispatch, ToolbarButtonsOfPartsNotBuiltSaySoInOneBoxEach) {
     EXPECT_EQ(RunProgram(), 0);
 }
 
-// Keys typed on the page: the canvas decodes the shortcuts, and names those it cannot run yet.
+// Keys typed on the page: the canvas decodes the shortcuts; those that reach a part not built
+// yet say so in that part's box.
 TEST_F(MenuDispatch, ShortcutKeysOfPartsNotBuiltSaySoInOneBoxEach) {
     struct KeyCase {
         std::vector<UINT> held;
@@ -323,23 +329,29 @@ TEST_F(MenuDispatch, ShortcutKeysOfPartsNotBuiltSaySoInOneBoxEach) {
         const char *name; // nullptr: no box
     };
     static const KeyCase cases[] = {
-        {{VK_CONTROL}, 'N', "Ctrl + N"},
-        {{VK_SHIFT, VK_CONTROL}, 'S', "Shift + Ctrl + S"},
+        {{VK_SHIFT, VK_CONTROL}, 'S', "Acquire / Scan"},
         {{VK_CONTROL}, 'E', nullptr}, // no command of the canvas
         {{}, 'A', nullptr},           // typing
-        {{}, VK_F9, "F9"},
         {{}, VK_F2, nullptr},
-        {{VK_CONTROL}, VK_F3, "Ctrl + F3"},
-        {{VK_MENU}, 'X', "Alt + X"},
-        {{}, VK_NEXT, "Page Down"},
+        {{VK_CONTROL}, VK_F3, "Group Hide"},
+        {{VK_SHIFT, VK_MENU}, 'G', "Group Menu"},
+        {{VK_MENU}, 'G', nullptr},
+        {{VK_CONTROL}, 'B', "Change Menu Background Image"},
+        {{VK_SHIFT, VK_CONTROL}, 'C', "Copy to Clipboard"},
+        {{VK_SHIFT, VK_CONTROL}, 'X', "Import Text File"},
+        {{VK_MENU}, 'B', "Export As Image File"},
+        {{VK_CONTROL}, 'J', "Goto Page"},
+        {{}, VK_NEXT, nullptr}, // the only page has no next one
         {{}, VK_LEFT, nullptr}, // moves a selection there is none of
-        {{VK_CONTROL}, VK_LEFT, "Ctrl + Left"},
+        {{VK_CONTROL}, VK_LEFT, nullptr},
     };
     static size_t step = 0;
     static int before = 0;
     step = 0;
     Start();
-    // One key a turn of the loop: pressed, then looked at once the program has taken it.
+    // One key a turn of the loop: the modifiers pressed, then the key while they are still
+    // down (the canvas reads their live state), then everything released and looked at once
+    // the program has taken it.
     for (size_t i = 0; i < std::size(cases); i++) {
         At(2000 + 100 * DWORD(i), [] {
             const KeyCase &c = cases[step];
@@ -350,12 +362,15 @@ TEST_F(MenuDispatch, ShortcutKeysOfPartsNotBuiltSaySoInOneBoxEach) {
             SetFocus(EditCanvasWindow);
             for (UINT vk : c.held)
                 plat::InputKey(vk, true);
-            plat::InputKey(c.key, true);
+        });
+        At(2020 + 100 * DWORD(i), [] { plat::InputKey(cases[step].key, true); });
+        At(2040 + 100 * DWORD(i), [] {
+            const KeyCase &c = cases[step];
             plat::InputKey(c.key, false);
             for (auto it = c.held.rbegin(); it != c.held.rend(); ++it)
                 plat::InputKey(*it, false);
         });
-        At(2050 + 100 * DWORD(i), [] {
+        At(2060 + 100 * DWORD(i), [] {
             const KeyCase &c = cases[step++];
             SCOPED_TRACE(c.name ? c.name : "no box");
             EXPECT_EQ(TestMessageBoxCount(), before + (c.name ? 1 : 0));
