@@ -107,6 +107,8 @@ class CanvasMouse : public ::testing::Test {
         FreePageContents(&CurrentPage);
         std::memset(&CurrentPage, 0, sizeof CurrentPage);
         EditCanvasWindow = savedCanvas_;
+        // No answer queued for a box that never came may reach the next suite.
+        TestResetDialogHooks();
         TestStop();
     }
     // Nothing held, dragged, placed or open; paints left to the default handling.
@@ -538,8 +540,6 @@ TEST_F(CanvasMouse, PressesOutsideTheBandOrOnItsCentreAndKeysLeaveResizeMode) {
         Select({0});
         EnterResizeMode();
         ASSERT_EQ(ResizeMode, 1);
-        if (c.event.type == 'R')
-            TestQueueMessageBoxAnswer(IDOK); // on the empty canvas it asks for text mode
         Send(c.event);
         EXPECT_EQ(ResizeMode, 0);
         EXPECT_EQ(BandShown, 0);
