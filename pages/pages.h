@@ -66,8 +66,6 @@ void PageWndOnLButtonUp(HWND pagePanel, int button);
 // Ctrl-held state.
 extern SelectedCellNode *StripSelection;
 void ClearStripCtrlHeld();
-// True for WM_KEYDOWN of F1 with no Alt, Ctrl or Shift held.
-bool IsHelpKeyPress(UINT message, WPARAM key);
 
 // ---- Page commands -------------------------------------------------------------------------
 void OpenDefaultPageProperties();
@@ -102,19 +100,8 @@ extern EffectSet AnimWndKeptEffects;
 void GotoCurrentPageAfterLoad();
 
 // ---- What the file commands call -----------------------------------------------------------
-// Remembers the document name and sets the main window's title from it.
-void SetMainWindowTitle(const char *path);
 // Clears the page strip's pressed and hover items, scroll position, selection and counters.
 void ResetPageStrip();
-// Redraws the page number of the page information bar.
-void PgifRefreshPageNumber();
-// The pointer position the canvas last handed to the page information bar, and its display
-// there ("%d , %3d").
-extern POINT PgifCursorPos;
-void PgifDrawCursorPos();
-// The size the canvas last handed to the page information bar, and its display ("%d X %d").
-extern SIZE PgifObjectSize;
-void PgifDrawObjectSize();
 // Shows an effect set in the page effect strip.
 void PgefShowPageEffects(HWND strip, const EffectSet *set);
 // The File commands of animation mode, on .EDA files.
@@ -123,7 +110,84 @@ void AnimationFileOpen(HWND owner);
 void AnimationFileSave(HWND owner);
 void AnimationFileSaveAs(HWND owner);
 
+// ---- In-between frames -----------------------------------------------------------------------
+// What the animation panel's generate controls hold: the frame count field (frames from the
+// begin frame to the end frame inclusive), the frame delay (0..1000), the easing type (1 slow
+// start, 2 even pace, 3 slow end), the reverse toggle and the begin and end frames of its two
+// frame scroll bars.
+struct AnimGenerateControls {
+    int frameCount;
+    int frameDelay;
+    int type;
+    int reverse;
+    int beginFrame;
+    int endFrame;
+};
+extern AnimGenerateControls AnimGenerate;
+// The animation panel's field setter (0 begin frame, 1 end frame, 2 speed, 3 frame count,
+// 4 frame delay) and its frame scroll bars' range.
+int SetAnimFieldValue(int field, int value);
+void SetAnimFrameRange(int beginFrame, int endFrame);
+// Replaces the frames between the begin and end frames by generated frames in which the
+// grouped objects move from their begin place to their end place. 1 when frames were made.
+int GenerateInbetweenFrames();
+// The share of the way frame i of n stands at for an easing type (1, 2 or 3).
+double InbetweenFraction(int type, int i, int n);
+// Objects of the page whose group mask is not 1 (no group).
+int CountGroupedObjects(const PageRecord *page);
+// In and out effect codes of every object and the page's mode word := 0.
+void ClearObjectEffects(PageRecord *page);
+// In effect codes of every object := 0; how many were non-zero.
+int ClearObjectInEffects(PageRecord *page);
+
+// ---- Page attributes bar -------------------------------------------------------------------
+// Field 0..5 (guide lines 1..3, grid x and y, the defined line spacing): clamps value, stores
+// it in CurrentPage (PageModified when it changed) and, unless it was typed, shows it. Returns
+// the clamped value.
+int SetPageAttrValue(int field, int value);
+// Writes the six values of CurrentPage into the bar's fields.
+void RefreshPageAttrFields();
+// The release on a line-spacing button (7 single, 8 double, 9 defined).
+void SelectLineSpacingButton(HWND bar);
+// The selected line-spacing button, and the bar's fields and up-downs (tests, layout).
+int PageAttrSelectedButton();
+HWND PageAttrField(int field);
+HWND PageAttrUpDown(int field);
+
 // ---- Sound end notifications -----------------------------------------------------------------
 // Routes a sound's end notification (SoundNotifyCode, parameter) to the panel that started
 // it. User-interface thread only.
 void DispatchSoundEndNotify(int code, int parameter);
+
+// ---- Panel helpers and effect thumbnails ---------------------------------------------------
+// True for WM_KEYDOWN of F1 with no Alt, Ctrl or Shift held (the modifier word is read
+// afresh first).
+bool IsHelpKeyPress(UINT message, WPARAM key);
+// The last name given to SetMainWindowTitle.
+extern char MainWindowDocumentName[256];
+// Remembers the document name and sets the main window's title from it.
+void SetMainWindowTitle(const char *path);
+// A 59 x 45 effect thumbnail stretched into (x, y, w, h) of the window: of graphic-effect
+// picture n, or of entry -code of the catalogue (the strip's own when window is a gallery).
+void DrawMaskEffectThumb(HWND window, int picture, int x, int y, int w, int h);
+void DrawCatalogEffectThumb(HWND window, const char *catalogue, int code, int x, int y, int w, int h);
+// Opens the in- or out-effect gallery strip for the owner panel, which gets the picked effect.
+void ShowInEffectGallery(HWND owner);
+void ShowOutEffectGallery(HWND owner);
+extern HWND EffectGalleryOwner;
+// Deactivates and closes a panel's tooltip control.
+void CloseTooltip(HWND tooltip);
+
+// ---- Page information bar ------------------------------------------------------------------
+// Shows CurrentPageNumber in the bar's field and, as total, the larger of the page count and
+// the strip's last clicked page.
+void PgifRefreshPageNumber();
+// The pointer position the canvas last handed to the page information bar, and its display
+// there ("%d , %3d").
+extern POINT PgifCursorPos;
+void PgifDrawCursorPos();
+// The size the canvas last handed to the page information bar, and its display ("%d X %d").
+extern SIZE PgifObjectSize;
+void PgifDrawObjectSize();
+// The page number last clicked in the strip (or chosen by number); the bar falls back to it.
+extern int StripClickedPage;

@@ -13,8 +13,6 @@
 #include <string>
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
-TAVIREX_PENDING_PANEL(PgifWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 73, 145, 72)
-TAVIREX_PENDING_PANEL(PageAttrWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 146, 73, 583, 72)
 TAVIREX_PENDING_PANEL(PgefWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 650, 729, 72)
 TAVIREX_PENDING_PANEL(PageWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
 TAVIREX_PENDING_PANEL(AnimWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
@@ -29,6 +27,7 @@ TAVIREX_PENDING_PANEL(ObjAnimWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 733, 
 
 // ---- Storing pages and the strip -----------------------------------------------------------
 SelectedCellNode *StripSelection = nullptr;
+int StripClickedPage = 0;
 
 // Until the page strip lands: the page is left, page n (1..count + 1) made current and
 // entered, so documents show and pages change.
@@ -41,7 +40,9 @@ void SelectPageInStrip(int pageNumber) {
     if (!PageListSelect(&PageStore, pageNumber))
         InsertBlankPage(&PageStore, pageNumber - 1);
     CurrentPageNumber = pageNumber;
+    StripClickedPage = pageNumber;
     EnterCurrentPage(1);
+    PgifRefreshPageNumber();
 }
 // Until the page strip lands: the neighbouring page through SelectPageInStrip.
 void PageStripSelectPrevious() {
@@ -62,11 +63,6 @@ void PageWndOnLButtonUp(HWND, int button) {
 }
 void ClearStripCtrlHeld() {}
 
-bool IsHelpKeyPress(UINT message, WPARAM key) {
-    return message == WM_KEYDOWN && key == VK_F1 && GetKeyState(VK_MENU) >= 0 &&
-           GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0;
-}
-
 // ---- Page commands -------------------------------------------------------------------------
 void OpenDefaultPageProperties() {
     ShowCommandNotAvailable(0, "Default Page Properties");
@@ -83,6 +79,32 @@ void EnterAnimationEditing() {}
 void EnableAnimWndControls(int) {}
 void SyncAnimFrameRange() {}
 EffectSet AnimWndKeptEffects = {};
+// Until the animation panel lands: its generate controls at their start values, and its
+// setters keeping the values they are given.
+AnimGenerateControls AnimGenerate = {20, 0, 1, 0, 1, 1};
+int SetAnimFieldValue(int field, int value) {
+    switch (field) {
+    case 0:
+        AnimGenerate.beginFrame = value;
+        break;
+    case 1:
+        AnimGenerate.endFrame = value;
+        break;
+    case 3:
+        AnimGenerate.frameCount = value;
+        break;
+    case 4:
+        AnimGenerate.frameDelay = value;
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+void SetAnimFrameRange(int beginFrame, int endFrame) {
+    AnimGenerate.beginFrame = beginFrame;
+    AnimGenerate.endFrame = endFrame;
+}
 // Until the page strip lands: the current page shown, and the page marker that undo
 // returns to.
 void GotoCurrentPageAfterLoad() {
@@ -95,20 +117,10 @@ void GotoCurrentPageAfterLoad() {
 }
 
 // ---- What the file commands call -----------------------------------------------------------
-// The title follows the document; the strip, the bar and animation editing are not built.
-void SetMainWindowTitle(const char *path) {
-    if (!MainWindow)
-        return;
-    const std::string title = MainWindowTitle(path);
-    SetWindowTextA(MainWindow, title.c_str());
+// The strip and animation editing are not built.
+void ResetPageStrip() {
+    StripClickedPage = 0;
 }
-void ResetPageStrip() {}
-void PgifRefreshPageNumber() {}
-// Until the page information bar lands: the position is kept, not shown.
-POINT PgifCursorPos = {0, 0};
-void PgifDrawCursorPos() {}
-SIZE PgifObjectSize = {0, 0};
-void PgifDrawObjectSize() {}
 void PgefShowPageEffects(HWND, const EffectSet *) {}
 // The File commands while an animation is edited.
 void AnimationFileNew(HWND owner) {

@@ -288,3 +288,16 @@ int ReadVideoShader(int, ObjectRecord *) {
 }
 void HandlePgObjWndClick(int) {}
 void SetPgObjWndHover(int) {}
+
+// ---- Effect thumbnails and the galleries ---------------------------------------------------
+// No catalogue is read yet: every thumbnail is blank.
+int ReadGraphicEffectThumbnail(int, uint32_t *pixels) {
+    if (pixels)
+        std::memset(pixels, 0, sizeof(uint32_t) * kEffectThumbWidth * kEffectThumbHeight);
+    return 0;
+}
+int ReadEffectCatalogThumbnail(HWND, int, uint32_t *pixels, const char *) {
+    return ReadGraphicEffectThumbnail(0, pixels);
+}
+// The gallery strips cannot give a pick yet, so the cursor is never held inside them.
+void ConfineCursorToWindow(HWND) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/types.h"
@@ -137,3 +138,15 @@ int ReadVideoShader(int slot, ObjectRecord *record);
 // becomes its chosen slot, handled as a click), and its hover highlight (negative: none).
 void HandlePgObjWndClick(int slot);
 void SetPgObjWndHover(int slot);
+
+// ---- Effect thumbnails and the galleries ---------------------------------------------------
+// The effect thumbnails are 59 x 45 pixels of 0x00RRGGBB.
+constexpr int kEffectThumbWidth = 59;
+constexpr int kEffectThumbHeight = 45;
+// The thumbnail of graphic-effect picture id into pixels; 1 when read (else pixels are blank).
+int ReadGraphicEffectThumbnail(int id, uint32_t *pixels);
+// The thumbnail of entry id of the catalogue of window when it is a gallery strip, else of
+// the catalogue file at path; a missing file is reported once. 1 when read (else blank).
+int ReadEffectCatalogThumbnail(HWND window, int id, uint32_t *pixels, const char *path);
+// Confines the mouse cursor to the window's screen rectangle (0 releases it).
+void ConfineCursorToWindow(HWND window);

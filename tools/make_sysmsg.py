@@ -143,6 +143,7 @@ MESSAGES = {
     246: "The File Could Not Be Updated",  # caption (text = path)
     247: "The document has no pages, so no file was written.",  # caption 8
     248: "%s is not available yet.",  # caption 8; the name of a command whose part is not built
+    249: "The end frame has no object in a group, so there is nothing to move. Put the objects to move in a group first.",  # caption 90
 }
 
 # The conversions each format entry must carry, in order.

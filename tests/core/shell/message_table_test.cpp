@@ -547,7 +547,7 @@ const std::set<int> &UsedEntries() {
             s.insert(n);
         for (int n = 206; n <= 215; ++n)
             s.insert(n);
-        for (int n = 236; n <= 248; ++n)
+        for (int n = 236; n <= 249; ++n)
             s.insert(n);
         return s;
     }();

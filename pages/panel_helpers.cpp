@@ -1,0 +1,30 @@
+// Helpers the panels and the main window share: the help key test and the main window's
+// title. (The enabled-button hit test is the panel framework's HitTestEnabledButtons.)
+#include <cstring>
+#include <string>
+
+#include "core/shell/main_window.h"
+#include "edit/edit.h"
+#include "pages/pages.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+
+char MainWindowDocumentName[256] = "";
+
+bool IsHelpKeyPress(UINT message, WPARAM key) {
+    if (message != WM_KEYDOWN || key != VK_F1)
+        return false;
+    // The word may be stale when the key came to a panel rather than to the canvas.
+    ReadModifierKeys();
+    return CanvasModifierWord == 0;
+}
+
+void SetMainWindowTitle(const char *path) {
+    const char *name = path ? path : "";
+    std::strncpy(MainWindowDocumentName, name, sizeof MainWindowDocumentName - 1);
+    MainWindowDocumentName[sizeof MainWindowDocumentName - 1] = '\0';
+    if (!MainWindow)
+        return;
+    const std::string title = MainWindowTitle(MainWindowDocumentName);
+    SetWindowTextA(MainWindow, title.c_str());
+}
