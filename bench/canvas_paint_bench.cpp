@@ -23,16 +23,6 @@
 
 namespace {
 
-LRESULT CALLBACK CanvasBenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        PaintEditCanvas(window);
-        return 0;
-    }
-    if (message == WM_ERASEBKGND)
-        return 1;
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 HGLOBAL MakeChain(int count, int withInEffect) {
     HGLOBAL head = 0;
     for (int i = 0; i < count; i++) {
@@ -64,7 +54,7 @@ void RepaintCanvas(benchmark::State &state, bool snapshotValid) {
     InitPageRecord(&CurrentPage);
     CurrentPage.objectHead = MakeChain(50, 3);
     WNDCLASSA wc{};
-    wc.lpfnWndProc = CanvasBenchProc;
+    wc.lpfnWndProc = PaintingCanvasProc;
     wc.hInstance = PlatInstance();
     wc.lpszClassName = "CanvasPaintBench";
     RegisterClassA(&wc);

@@ -10,7 +10,9 @@
 #include "core/document/record_ops.h"
 #include "core/shell/display_mode.h"
 #include "core/shell/draw_utils.h"
+#include "edit/edit.h"
 #include "platform/testing/testing.h"
+#include "platform/user/window.h"
 #include "render/engine.h"
 
 inline bool EnsureHeadlessEngine() {
@@ -50,4 +52,15 @@ inline std::vector<HGLOBAL> SelectFiftyShapes() {
     }
     CurrentPage.objectHead = head;
     return chain;
+}
+
+// A window procedure that paints the page as the edit canvas does.
+inline LRESULT CALLBACK PaintingCanvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PaintEditCanvas(window);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcA(window, message, wParam, lParam);
 }

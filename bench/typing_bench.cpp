@@ -22,16 +22,6 @@
 
 namespace {
 
-LRESULT CALLBACK TypingBenchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) {
-        PaintEditCanvas(window);
-        return 0;
-    }
-    if (message == WM_ERASEBKGND)
-        return 1;
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 void TypeIntoLine(benchmark::State &state, bool middle) {
     if (!EnsureHeadlessEngine()) {
         state.SkipWithError("render engine not started");
@@ -42,7 +32,7 @@ void TypeIntoLine(benchmark::State &state, bool middle) {
     CreateOffscreenDCs(screen, 1400, 480);
     InitPageRecord(&CurrentPage);
     WNDCLASSA wc{};
-    wc.lpfnWndProc = TypingBenchProc;
+    wc.lpfnWndProc = PaintingCanvasProc;
     wc.hInstance = PlatInstance();
     wc.lpszClassName = "TypingBench";
     RegisterClassA(&wc);

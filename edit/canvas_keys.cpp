@@ -411,6 +411,8 @@ void OnCanvasKeyDown(HWND canvas, int key) {
     StopPageMedia();
     // Every key leaves Resize mode.
     CancelResizeMode();
+    if (HandleArrowKey(canvas, key))
+        return;
     switch (key) {
     case VK_TAB:
         StepTabPosition(canvas);
@@ -439,18 +441,6 @@ void OnCanvasKeyDown(HWND canvas, int key) {
         return;
     case VK_HOME:
         HandleHomeKey(canvas);
-        return;
-    case VK_LEFT:
-        HandleLeftKey(canvas);
-        return;
-    case VK_UP:
-        HandleUpKey(canvas);
-        return;
-    case VK_RIGHT:
-        HandleRightKey(canvas);
-        return;
-    case VK_DOWN:
-        HandleDownKey(canvas);
         return;
     case VK_INSERT:
         if (CtrlHeld() && Reach("PastePages", CurrentPageNumber) && ConfirmLeaveEffectMode())
@@ -775,6 +765,8 @@ const AltLetter kAltLetters[] = {
 void HandleEditAltKey(int key) {
     CanvasModifierWord |= kAltBit;
     HWND canvas = Canvas();
+    if (HandleArrowKey(canvas, key))
+        return;
     switch (key) {
     case VK_NEXT:
         if (Reach("CopyPageToNext"))
@@ -783,18 +775,6 @@ void HandleEditAltKey(int key) {
     case VK_DELETE:
         if (Reach("CutPagesCommand"))
             CutPages();
-        return;
-    case VK_LEFT:
-        HandleLeftKey(canvas);
-        return;
-    case VK_UP:
-        HandleUpKey(canvas);
-        return;
-    case VK_RIGHT:
-        HandleRightKey(canvas);
-        return;
-    case VK_DOWN:
-        HandleDownKey(canvas);
         return;
     case VK_OEM_COMMA:
         if (Reach("AlignSelectedLefts"))
@@ -838,6 +818,25 @@ void HandleUpKey(HWND canvas) {
 }
 void HandleDownKey(HWND canvas) {
     VerticalKey(canvas, 1);
+}
+// The four arrows, the same in both key tables (Alt reaches them held); 1 when key was one.
+bool HandleArrowKey(HWND canvas, int key) {
+    switch (key) {
+    case VK_LEFT:
+        HorizontalKey(canvas, -1);
+        return true;
+    case VK_RIGHT:
+        HorizontalKey(canvas, 1);
+        return true;
+    case VK_UP:
+        VerticalKey(canvas, -1);
+        return true;
+    case VK_DOWN:
+        VerticalKey(canvas, 1);
+        return true;
+    default:
+        return false;
+    }
 }
 void HandleHomeKey(HWND canvas) {
     LineEndKey(canvas, false);

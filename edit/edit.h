@@ -572,6 +572,8 @@ void InvalidateObjectHandle(HWND window, HGLOBAL object);
 // F1..F12 by the modifier word: Ctrl opens group command n, Shift arms its number key.
 void HandleFunctionKey(int key);
 // The caret and nudge keys (Alt and Shift read from the modifier word).
+// An arrow key (VK_LEFT .. VK_DOWN) handled as one of the four below; false for other keys.
+bool HandleArrowKey(HWND canvas, int key);
 void HandleLeftKey(HWND canvas);
 void HandleRightKey(HWND canvas);
 void HandleUpKey(HWND canvas);
