@@ -604,3 +604,137 @@ void PasteFromClipboard(HWND canvas);
 // has none) before it runs; false keeps the command from running.
 using CanvasKeyCommandSpy = bool (*)(const char *name, int argument);
 void SetCanvasKeyCommandSpyForTests(CanvasKeyCommandSpy spy);
+
+// ---- Group navigator ("GrupNavWnd") --------------------------------------------------------
+// Steps one at a time through the objects of the current page whose group mask equals the
+// navigated mask; the object it stands on is drawn over everything else. The mask, count,
+// active flag and highlighted object are the canvas words GroupNavGroupMask,
+// GroupNavGroupCount, GroupNavHighlightMode and GroupNavHighlightObject.
+struct GroupNavigationState {
+    uint32_t groupMask;  // 0 when no group is navigated
+    int position;        // 1-based among the group's objects in chain order; 0 none
+    int count;           // members when navigation started (deletions lower it)
+    int active;          // navigation is running
+    HGLOBAL highlighted; // drawn on top; 0 none
+    int page;            // the page navigation started on
+};
+void GetGroupNavigationState(GroupNavigationState *out);
+// Starts navigation of the group at position 1 on the current page; returns the count.
+int StartGroupNavigation(uint32_t mask);
+// The picker's hand-over of a chosen group: starts, repaints the buttons and fields, shows
+// the first member.
+void BeginGroupNavigation(uint32_t mask);
+// 1 first, 2 previous, 3 next, 4 last; wraps at both ends. Nothing without a running
+// navigation or with an empty group.
+void StepGroupNavigation(int direction);
+// The member at the current position becomes the highlighted object and is drawn at once.
+void HighlightNavigatedObject();
+// Raise within the group: the object goes directly before the group's first member. 1 when
+// it moved.
+int MoveNavigatedObjectToGroupFront(HGLOBAL object);
+// The position and group fields of the navigator.
+void ShowGroupNavigationFields();
+// Objects of the current chain whose mask equals mask exactly; the n-th of them (1-based),
+// 0 when there are fewer.
+int CountObjectsInGroupMask(uint32_t mask);
+HGLOBAL GetNthObjectOfGroupMask(uint32_t mask, int n);
+// used[0..10]: 1 for each group number some object of the current chain is in (0: none).
+constexpr int kGroupSlotCount = 11;
+void MarkGroupsUsedOnPage(int used[kGroupSlotCount]);
+// Group command 12: the navigator shown in the top-right slot and brought to the top.
+void ShowGroupNavigator();
+
+// ---- Group picker ("GrupSubWnd") -----------------------------------------------------------
+// The palette of the ten groups and the no-group cell (16). Normal mode chooses any number of
+// cells for group commands 1 to 10; move mode (command 11) and panel mode choose one cell.
+// Move mode is set or cleared by the arrangement panel before it shows the picker.
+void SetGroupPickerMoveMode(int on);
+int GroupPickerMoveMode();
+// The group mask of the selected objects: 0 when nothing is selected or their masks differ.
+uint16_t GetSelectedObjectsCommonGroupMask();
+// The picker's own press and release of the cell of the mask's lowest set bit (mask 1: the
+// no-group cell), so that it is chosen and drawn selected; a mask of 0 chooses nothing.
+void PreselectGroupPickerCell(uint16_t mask);
+// Shows the picker over the right-hand column with the pointer at screen point (742, 121)
+// and held inside it until it closes. The pending group command is taken now: Apply runs
+// the command the picker was opened for, whatever the menu chose meanwhile.
+void ShowGroupPicker();
+// Panel mode for the group navigator or the object list panel: one group used on the page is
+// chosen and handed back to the requester. Returns 1.
+int OpenGroupPickerForPanel(HWND requester);
+// Hides the picker, forgets its choice and frees the pointer (to the object list panel again
+// when that panel asked). CancelGroupPicker also ends a group navigation in panel mode.
+void CloseGroupPicker();
+void CancelGroupPicker();
+// Every cell chosen (eleven) / none.
+void SelectAllGroupCells();
+void ClearGroupCells();
+// The picker's window (0 before it is created) and whether it is shown.
+HWND GroupPickerWindow();
+int GroupPickerOpen();
+// The group mask of a picker cell: 1 << k for cells 1..10, 1 for cell 16, 0 otherwise.
+uint16_t GroupMaskOfCell(int cell);
+
+// ---- Right-button edit popup ("RBEditWnd") -------------------------------------------------
+// Which list the popup acts on, set by the window that opens it just after showing it:
+// 4 pages (the strip's ContextMenuPage), 5 page templates, 6 clip art, 7 colours, 8 fonts,
+// 9 shapes, 10 textures, 11 backgrounds, 12 video (the gallery's GalleryContextSlot).
+constexpr int kRBEditPages = 4;
+constexpr int kRBEditPageTemplates = 5;
+constexpr int kRBEditClipArt = 6;
+constexpr int kRBEditColors = 7;
+constexpr int kRBEditFonts = 8;
+constexpr int kRBEditShapes = 9;
+constexpr int kRBEditTextures = 10;
+constexpr int kRBEditBackgrounds = 11;
+constexpr int kRBEditVideos = 12;
+extern int RBEditTarget;
+// The command of the released button (1 Copy, 2 Cut, 3 Paste, 4 Delete) on the target.
+void RunRBEditCommand();
+// The popup's clipboards of the preset galleries. Copy takes the slot's record and thumbnail
+// (a background's placement too) and returns 1; an unreadable or empty slot returns 0 and
+// leaves the clipboard as it was. Paste writes the clipboard into the slot unless it is empty.
+int CopyClipArtSlot(int slot);
+int CopyColorSlot(int slot);
+int CopyFontSlot(int slot);
+int CopyShapeSlot(int slot);
+int CopyTextureSlot(int slot);
+int CopyBackgroundSlot(int slot);
+int CopyVideoSlot(int slot);
+void PasteClipArtSlot(int slot);
+void PasteColorSlot(int slot);
+void PasteFontSlot(int slot);
+void PasteShapeSlot(int slot);
+void PasteTextureSlot(int slot);
+void PasteBackgroundSlot(int slot);
+void PasteVideoSlot(int slot);
+
+// ---- Edit overlays, the grid panel and the arrangement panel -------------------------------
+// What of the overlays is on the screen (-1: nothing): the spacing the dots were drawn with,
+// the frame (1), and the x of each guide line.
+struct EditOverlayRecord {
+    int dotsX, dotsY;
+    int frame;
+    int lineX[3];
+};
+EditOverlayRecord GetEditOverlayRecord();
+// Entering a page: nothing is on the screen any more (ForgetGuideLinePositions does this).
+void ForgetEditOverlays();
+// One pass of the dots: rows and columns at multiples of the spacings inside the page, red and
+// green inverted, two pixels wide along an axis spaced 30 or more. A spacing below 1: none.
+void XorGridDots(HDC dc, int stepX, int stepY);
+// One pass of the dotted cyan title-safe frame, 70 and 40 pixels inside the page.
+void XorTitleSafeFrame(HDC dc);
+// One solid 1-pixel line in the colour, with a pen of its own.
+void DrawPenLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+// The grid panel's button index 0..3 (setting buttons 1..4, the picture of the setting's
+// current value) or 4 (the tab) in look 201 normal, 202 focus or 203 selected (the tab has
+// no selected look); anything else draws nothing.
+void DrawGridWndButton(HWND panel, int look, int index);
+// The picture list under setting button 1..4 (another number does nothing); the pointer is
+// held in it until a choice, Esc or the right button.
+void OpenGridDropList(HWND panel, int button);
+// The value just chosen in the open list, through the View menu's handler of its setting.
+void ApplyGridDropChoice();
+// The open list's window, 0 when none is open.
+HWND GridDropListWindow();

@@ -61,6 +61,7 @@ void FreeEditEnvironment() {
     DiscardDocumentData();
     DeleteSolidPatternBrushes();
     FreeDocumentPageLists();
+    ResetPageStrip(); // the strip's page selection
     DestroyEditCursors();
 }
 

@@ -11,6 +11,7 @@
 // - free pass: the same script with resizing into any band, bounds of one object set to
 //   extreme rectangles and gathering (which records nothing); the page is painted once after
 //   it. Undo All must still give back the chain's order; nothing may hang or fault.
+// Then the same bytes run as group commands (see RunGroupPass), undone with Undo All.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +22,11 @@
 #include "core/document/page_store.h"
 #include "core/document/record_ops.h"
 #include "core/document/undo.h"
+#include "core/shell/main_window.h"
 #include "edit/edit.h"
 #include "fuzz/canvas_fuzz.h"
 #include "pages/pages.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 
@@ -255,9 +258,112 @@ void RunScript(Script s, bool exact) {
     }
 }
 
+// ---- The page's overlays -------------------------------------------------------------------
+// The dots, the frame and the guide lines of the page as read (any spacing, any line place),
+// each mode drawn twice and then taken off on a black page-size bitmap: the bitmap must be
+// black again and the record empty.
+void DrawPageOverlaysAndTakeThemOff() {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateBitmap(PageSize.cx, PageSize.cy, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, PageSize.cx, PageSize.cy, BLACKNESS);
+    const int gridMode = ViewGridMode, lineMode = AlignmentLineMode;
+    ForgetEditOverlays();
+    for (int mode = 0; mode < 6; mode++) {
+        ViewGridMode = mode & 3;
+        AlignmentLineMode = mode;
+        for (int pass = 0; pass < 2; pass++) {
+            DrawEditOverlays(dc, 1);
+            DrawGuideLines(dc, 1);
+        }
+    }
+    DrawEditOverlays(dc, 0);
+    DrawGuideLines(dc, 0);
+    ViewGridMode = gridMode;
+    AlignmentLineMode = lineMode;
+    const EditOverlayRecord r = GetEditOverlayRecord();
+    if (r.dotsX != -1 || r.frame != -1 || r.lineX[0] != -1 || r.lineX[1] != -1 || r.lineX[2] != -1)
+        __builtin_trap();
+    std::vector<uint32_t> pixels(static_cast<size_t>(PageSize.cx) * PageSize.cy);
+    GetBitmapBits(bitmap, static_cast<LONG>(pixels.size() * 4), pixels.data());
+    for (uint32_t p : pixels)
+        if (p & 0xFFFFFF) {
+            std::fprintf(stderr, "an overlay was left on the page\n");
+            __builtin_trap();
+        }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ForgetEditOverlays();
+}
+
 void UndoEverything() {
     FlushPendingMoveUndo();
     UndoAllSteps();
+}
+
+// ---- Group commands ------------------------------------------------------------------------
+// The script read once more as group commands: a byte choosing a selection change or a
+// command (1..12), the number of masks of one Apply (1..3) and each mask (the selection, a
+// group, no group, or any 16-bit word: several groups, bits past the tenth). After Undo All
+// the chain's order and every object's group mask and flags (the selected bit aside) must be
+// as before. Characters' flags follow their line's and are not compared.
+uint16_t GroupMaskFrom(Script &s) {
+    const uint8_t b = s.Byte();
+    switch (b % 4) {
+    case 0:
+        return 0;
+    case 1:
+        return static_cast<uint16_t>(1u << (1 + (b / 4) % 10));
+    case 2:
+        return 1;
+    default:
+        return static_cast<uint16_t>(s.Word());
+    }
+}
+
+std::vector<uint32_t> GroupStateOfPage() {
+    std::vector<uint32_t> out;
+    for (HGLOBAL h : ChainOfPage()) {
+        LockedBlock<ObjectRecord> o(h);
+        if (!o)
+            break;
+        out.push_back(static_cast<uint32_t>(o->groupMask) << 16 | (o->flags & ~ObjectSelected & 0xFFFF));
+    }
+    return out;
+}
+
+void RunGroupPass(Script s) {
+    const std::vector<HGLOBAL> order = ChainOfPage();
+    const std::vector<uint32_t> before = GroupStateOfPage();
+    ShowWindow(EditCanvasWindow, SW_HIDE);
+    for (int n = 0; n < kMaxCommands && !s.Done(); n++) {
+        const uint8_t op = s.Byte();
+        if (op % 4 == 0) { // one object's selection turned over
+            if (LockedBlock<ObjectRecord> o(ObjectAt(s.Byte())); o)
+                o->flags = static_cast<uint16_t>(o->flags ^ ObjectSelected);
+            UpdateSelectionBounds();
+            continue;
+        }
+        GroupCommandNumber = 1 + (op / 4) % 12;
+        const int masks = 1 + s.Byte() % 3;
+        for (int i = 0; i < masks; i++) {
+            GroupCommandFirstGroup = i == 0;
+            GroupCommandLastGroup = i + 1 == masks;
+            ApplyGroupCommand(GroupMaskFrom(s));
+        }
+    }
+    ShowWindow(EditCanvasWindow, SW_SHOW);
+    UndoEverything();
+    if (ChainOfPage() != order) {
+        std::fprintf(stderr, "Undo All left the group commands' chain in another order\n");
+        __builtin_trap();
+    }
+    if (GroupStateOfPage() != before) {
+        std::fprintf(stderr, "Undo All left a group mask or flag of the group commands\n");
+        __builtin_trap();
+    }
+    GroupCommandNumber = 0;
 }
 
 } // namespace
@@ -278,6 +384,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int n = 1; n <= pages && n <= kMaxPages; n++) {
         CurrentPageNumber = n;
         EnterCurrentPage(0);
+        DrawPageOverlaysAndTakeThemOff();
         ClearUndoHistory();
         const std::vector<HGLOBAL> order = ChainOfPage();
         const std::vector<uint8_t> before = PageBytes();
@@ -305,6 +412,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::fprintf(stderr, "Undo All left the chain in another order\n");
             __builtin_trap();
         }
+        ClearUndoHistory();
+        RunGroupPass(script);
         ClearUndoHistory();
     }
 

@@ -1,10 +1,14 @@
 // Documents on the canvas: whatever the reader keeps of the bytes is entered page by page,
 // painted (first paint with its in-effects, then from the snapshot), selected whole and by
-// bands, painted again with its frames, drawn off screen and made into its thumbnail.
+// bands, painted again with its frames, stepped through by the group navigator group by group,
+// drawn off screen and made into its thumbnail.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "core/document/locked_block.h"
+#include "core/document/record_ops.h"
 #include "edit/edit.h"
 #include "fuzz/canvas_fuzz.h"
 #include "pages/pages.h"
@@ -36,6 +40,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             SelectObjectsInBand(&band);
             AddObjectsInBandToSelection(&band);
             DeselectObjectsInBand(&band);
+        }
+        RedrawCanvas();
+        // The group navigator over the page's own masks (any bits) and one no object carries.
+        int used[kGroupSlotCount];
+        MarkGroupsUsedOnPage(used);
+        std::vector<uint32_t> masks{0x10000};
+        for (HGLOBAL h : ChainHandles(CurrentPage.objectHead)) {
+            if (masks.size() >= 8)
+                break;
+            LockedBlock<ObjectRecord> o(h);
+            if (o)
+                masks.push_back(o->groupMask);
+        }
+        for (uint32_t mask : masks) {
+            BeginGroupNavigation(mask);
+            for (int direction : {3, 3, 2, 4, 3, 2, 1, 2, 0, 7})
+                StepGroupNavigation(direction);
+            if (MoveNavigatedObjectToGroupFront(GroupNavHighlightObject))
+                StartGroupNavigation(mask);
+            RedrawCanvas();
+            ResetGroupNavigation();
         }
         RedrawCanvas();
         int w = 0, h = 0;

@@ -1,5 +1,5 @@
-// Edit and animation documents: the header check with its password state, the whole reader,
-// inserting a document's pages, and writing again whatever was read.
+// Edit and animation documents: the header check with its password state, the whole-file
+// check, the whole reader, inserting a document's pages, and writing again whatever was read.
 #include <cstdint>
 #include <cstring>
 
@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ContentLimitDialogShown = 1; // a modal box would wait for ever
     const char *path = FuzzInputFile(data, size);
     (void)IsDocumentFile(path);
+    // The whole-file check takes nothing from the file.
+    (void)CheckDocumentFile(path, 0);
+    (void)CheckDocumentFile(path, kAnimationPageLimit + 1);
 
     ResetDocument();
     int fd = _open(path, O_RDONLY | O_BINARY);

@@ -159,3 +159,12 @@ void CutPagesCommand() {
     DeletePages();
     DeletePagesGivenRange = 0;
 }
+
+void CopySelectedPagesToClipboard() {
+    CommitEditedPage(CurrentPageNumber);
+    EmptyPageClipboards();
+    if (CountStripSelection() >= 2)
+        CopyStripSelection();
+    else
+        CopyRange(CurrentPageNumber, CurrentPageNumber);
+}

@@ -53,13 +53,15 @@ void PreparePageChange(int playOutSound, int drawOutEffects);
 void EnterCurrentPage(int playInSound);
 // Undo steps are recorded (on at start).
 extern int UndoEnabled;
-void SelectPageInStrip(int pageNumber);
+// Makes page n (1..count + 1) current through the strip: scrolls it into view and presses and
+// clicks its cell (count + 1 is a new blank page). The page count when n is out of range.
+int SelectPageInStrip(int pageNumber);
 // The page before or after the current one in the strip (nothing at either end).
 void PageStripSelectPrevious();
 void PageStripSelectNext();
 // Redraws the strip's cell of that page when it is in view.
 void RedrawPageStripCell(int pageNumber);
-// Press and click of the page panel's buttons 1 First, 2 Goto, 3 Last.
+// Press and click of the strip's item: buttons 1 First, 2 Goto, 3 Last, 4 Default, cells 11..24.
 void PageWndOnLButtonDown(HWND pagePanel, int button);
 void PageWndOnLButtonUp(HWND pagePanel, int button);
 // The page strip's multi-selection (cells 11..24, two pages per scroll step) and its
@@ -104,11 +106,8 @@ void GotoCurrentPageAfterLoad();
 void ResetPageStrip();
 // Shows an effect set in the page effect strip.
 void PgefShowPageEffects(HWND strip, const EffectSet *set);
-// The File commands of animation mode, on .EDA files.
-void AnimationFileNew(HWND owner);
-void AnimationFileOpen(HWND owner);
-void AnimationFileSave(HWND owner);
-void AnimationFileSaveAs(HWND owner);
+// The File commands of animation mode, on .EDA files (declared with the animation documents
+// below).
 
 // ---- In-between frames -----------------------------------------------------------------------
 // What the animation panel's generate controls hold: the frame count field (frames from the
@@ -191,3 +190,71 @@ extern SIZE PgifObjectSize;
 void PgifDrawObjectSize();
 // The page number last clicked in the strip (or chosen by number); the bar falls back to it.
 extern int StripClickedPage;
+
+// ---- What the right-button edit popup calls ------------------------------------------------
+// The strip's selected pages (two or more) into the page clipboard, else the current page
+// into the single-page store; the working page is committed first.
+void CopySelectedPagesToClipboard();
+
+// ---- What the group picker calls -----------------------------------------------------------
+// The object list panel's answer to the group picker: the picked group becomes the target of
+// the click action being edited.
+void SetLinkTargetGroup(uint16_t mask);
+
+// ---- Animation documents -------------------------------------------------------------------
+// The animation file of the animation page being entered or edited, and the edit document
+// reopened when the animation is left (256 characters each).
+extern char AnimationFilePath[256];
+extern char ParentDocumentPath[256];
+// Closes the edit document (saved first: it is reopened from its file on leaving) and opens
+// the current page's animation document, or starts one of two frames from the page. 1 when
+// an animation document is open; 0 when the edit document stayed open and unchanged.
+int EnterAnimationDocument();
+// A new animation document of two equal frames made from the page the commands keep (the
+// current page, or frame 1 of the animation being left); the document is named
+// AnimationFilePath.
+void StartAnimationFromParentPage();
+// File > Open or New outside animation editing: asks the animation file of the current page
+// (replace: a new animation even when the chosen file exists) and enters it. 1 when entered.
+int CreateOrOpenPageAnimation(HWND owner, int replace);
+// File > New, Open, Save and Save As of animation mode (Open also outside it). Save and Save
+// As return 1 when the document was written.
+void AnimationFileNew(HWND owner);
+void AnimationFileOpen(HWND owner);
+int AnimationFileSave(HWND owner);
+int AnimationFileSaveAs(HWND owner);
+// The animation panel's Back (the animation saved, the edit document reopened with the page
+// showing frame 1) and Disable (the page loses its animation); both end in the Page task.
+void AnimationBack();
+void AnimationDisable();
+// The animation panel: its window, the file-name field and the two frame thumbnails redrawn.
+HWND AnimWndWindow();
+void RefreshAnimWnd();
+// The panel's five fields and its two up-downs (tests, layout): 0 begin frame, 1 end frame,
+// 2 speed, 3 frame count, 4 frame delay.
+HWND AnimWndField(int field);
+
+// ---- Page strip ----------------------------------------------------------------------------
+// The first visible row (two pages a row, seven rows shown) and the Ctrl-held flag (Ctrl went
+// down while the strip had the keyboard focus).
+extern int StripFirstRow;
+extern int StripCtrlHeld;
+// The Goto Page dialog's chosen number, kept between openings.
+extern int GotoPageChosenNumber;
+// The scroll maximum for a page count: rows - 7, at least 0, one more when an even count of
+// 14 or more leaves the empty cell after the last page in a row of its own.
+int PageStripScrollMaximum(int pageCount);
+void SetPageStripScrollRange();
+// Draws count cells from page index first (0-based) that are in view, with the frames.
+void DrawPageStrip(int first, int count);
+void RedrawPageStrip();
+void GotoFirstPage();
+void GotoLastPage();
+void PageWndButtonAction(HWND pagePanel, int id);
+INT_PTR GotoPageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The selected (current) cell, the selection's count, the scroll bar and a cell's rectangle in
+// the strip (tests, layout).
+int PageStripSelectedCell();
+int PageStripSelectionCount();
+HWND PageStripScrollBar();
+void PageStripCellRect(int id, RECT *rect);

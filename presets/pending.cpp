@@ -1,6 +1,8 @@
 // Stand-ins for the preset libraries and galleries until they are built: their strips are
 // registered and created in place and paint only their backgrounds.
 #include "core/document/doc_file_format.h"
+#include "core/document/record_ops.h"
+#include "core/document/records.h"
 #include "core/files/whole_file.h"
 #include "core/frame/pending_panel.h"
 #include "core/settings/config.h"
@@ -10,7 +12,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 TAVIREX_PENDING_PANEL(CshdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 146, 73, 583, 72)
 TAVIREX_PENDING_PANEL(TshdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 146, 73, 583, 72)
@@ -276,16 +280,8 @@ void ReadPageShaderPath(int, char *path) {
 void ApplyPageShader(int, int) {}
 
 // ---- What the canvas calls -----------------------------------------------------------------
-// No clip-art, shape or video library is read yet, and no template is dragged from the strip.
-int ReadClipArtShader(int, ObjectRecord *) {
-    return 0;
-}
-int ReadShapeShader(int, ObjectRecord *) {
-    return 0;
-}
-int ReadVideoShader(int, ObjectRecord *) {
-    return 0;
-}
+// No template is dragged from the strip yet. The clip-art, shape and video slots are those of
+// the stand-in libraries below.
 void HandlePgObjWndClick(int) {}
 void SetPgObjWndHover(int) {}
 
@@ -299,5 +295,177 @@ int ReadGraphicEffectThumbnail(int, uint32_t *pixels) {
 int ReadEffectCatalogThumbnail(HWND, int, uint32_t *pixels, const char *) {
     return ReadGraphicEffectThumbnail(0, pixels);
 }
-// The gallery strips cannot give a pick yet, so the cursor is never held inside them.
-void ConfineCursorToWindow(HWND) {}
+
+// ---- What the right-button edit popup calls ------------------------------------------------
+// No library file is read or written yet: the slots live in memory for this run, 500 to a
+// gallery; a slot never written (or emptied) cannot be read. The page-template clipboard does nothing yet.
+int GalleryContextSlot = -1;
+namespace {
+constexpr int kStandInSlots = 500;
+template <class Record> struct StandInSlot {
+    Record record{};
+    std::vector<uint32_t> thumbnail;
+    int16_t placement[kBackgroundPlacementWords] = {0, 0, 0, 0};
+};
+template <class Record> using StandInLibrary = std::map<int, StandInSlot<Record>>;
+StandInLibrary<ObjectRecord> ClipArtSlots, ShapeSlots, VideoSlots;
+StandInLibrary<ColorFillRecord> ColorSlots;
+StandInLibrary<CharAttrRecord> FontSlots;
+StandInLibrary<ImageFillRecord> TextureSlots, BackgroundSlots;
+
+void CopyOut(ObjectRecord *target, const ObjectRecord *source) {
+    CopyObjectRecord(target, source);
+}
+void CopyOut(CharAttrRecord *target, const CharAttrRecord *source) {
+    *target = *source;
+    CopyEffectSetSounds(&target->effects, &source->effects);
+}
+template <class Record> void CopyOut(Record *target, const Record *source) {
+    *target = *source;
+}
+void Release(ObjectRecord *record) {
+    FreeObjectRecordData(record);
+}
+void Release(CharAttrRecord *record) {
+    FreeCharAttrSounds(record);
+}
+template <class Record> void Release(Record *) {}
+
+template <class Record>
+int ReadStandIn(StandInLibrary<Record> &library, int slot, Record *record, uint32_t *thumbnail, size_t pixels,
+                int16_t *placement) {
+    if (slot < 0 || slot >= kStandInSlots || !record)
+        return 0;
+    auto found = library.find(slot);
+    if (found == library.end()) {
+        // Without a library file only what this run wrote can be read.
+        *record = Record{};
+        if (thumbnail)
+            std::memset(thumbnail, 0, pixels * sizeof(uint32_t));
+        if (placement)
+            std::memset(placement, 0, kBackgroundPlacementWords * sizeof(int16_t));
+        return 0;
+    }
+    CopyOut(record, &found->second.record);
+    if (thumbnail)
+        std::memcpy(thumbnail, found->second.thumbnail.data(), pixels * sizeof(uint32_t));
+    if (placement)
+        std::memcpy(placement, found->second.placement, sizeof found->second.placement);
+    return 1;
+}
+template <class Record> void ClearStandIn(StandInLibrary<Record> &library, int slot) {
+    auto found = library.find(slot);
+    if (found == library.end())
+        return;
+    Release(&found->second.record);
+    library.erase(found);
+}
+template <class Record>
+void WriteStandIn(StandInLibrary<Record> &library, int slot, const Record *record, const uint32_t *thumbnail,
+                  size_t pixels, const int16_t *placement) {
+    if (slot < 0 || slot >= kStandInSlots || !record)
+        return;
+    ClearStandIn(library, slot);
+    StandInSlot<Record> &stored = library[slot];
+    CopyOut(&stored.record, record);
+    stored.thumbnail.assign(pixels, 0);
+    if (thumbnail)
+        std::memcpy(stored.thumbnail.data(), thumbnail, pixels * sizeof(uint32_t));
+    if (placement)
+        std::memcpy(stored.placement, placement, sizeof stored.placement);
+}
+constexpr size_t kLargeThumb = size_t{kPresetThumbWidth} * kPresetThumbHeight;
+constexpr size_t kSwatchThumb = size_t{kSwatchThumbSide} * kSwatchThumbSide;
+constexpr size_t kBackgroundThumb = size_t{kEffectThumbWidth} * kEffectThumbHeight;
+} // namespace
+
+int ReadClipArtShader(int slot, ObjectRecord *record) {
+    return ReadStandIn(ClipArtSlots, slot, record, nullptr, 0, nullptr);
+}
+int ReadShapeShader(int slot, ObjectRecord *record) {
+    return ReadStandIn(ShapeSlots, slot, record, nullptr, 0, nullptr);
+}
+int ReadVideoShader(int slot, ObjectRecord *record) {
+    return ReadStandIn(VideoSlots, slot, record, nullptr, 0, nullptr);
+}
+int ReadColorShader(int slot, ColorFillRecord *record) {
+    return ReadStandIn(ColorSlots, slot, record, nullptr, 0, nullptr);
+}
+int ReadFontShader(int slot, CharAttrRecord *record) {
+    return ReadStandIn(FontSlots, slot, record, nullptr, 0, nullptr);
+}
+int ReadTextureShader(int slot, ImageFillRecord *record) {
+    return ReadStandIn(TextureSlots, slot, record, nullptr, 0, nullptr);
+}
+int ReadBackgroundShader(int slot, ImageFillRecord *record) {
+    return ReadStandIn(BackgroundSlots, slot, record, nullptr, 0, nullptr);
+}
+int ReadClipArtShaderWithThumbnail(int slot, ObjectRecord *record, uint32_t *thumbnail) {
+    return ReadStandIn(ClipArtSlots, slot, record, thumbnail, kLargeThumb, nullptr);
+}
+int ReadColorShaderWithThumbnail(int slot, ColorFillRecord *record, uint32_t *thumbnail) {
+    return ReadStandIn(ColorSlots, slot, record, thumbnail, kSwatchThumb, nullptr);
+}
+int ReadFontShaderWithThumbnail(int slot, CharAttrRecord *record, uint32_t *thumbnail) {
+    return ReadStandIn(FontSlots, slot, record, thumbnail, kLargeThumb, nullptr);
+}
+int ReadShapeShaderWithThumbnail(int slot, ObjectRecord *record, uint32_t *thumbnail) {
+    return ReadStandIn(ShapeSlots, slot, record, thumbnail, kLargeThumb, nullptr);
+}
+int ReadTextureShaderWithThumbnail(int slot, ImageFillRecord *record, uint32_t *thumbnail) {
+    return ReadStandIn(TextureSlots, slot, record, thumbnail, kSwatchThumb, nullptr);
+}
+int ReadBackgroundShaderWithThumbnail(int slot, ImageFillRecord *record, uint32_t *thumbnail,
+                                      int16_t placement[kBackgroundPlacementWords]) {
+    return ReadStandIn(BackgroundSlots, slot, record, thumbnail, kBackgroundThumb, placement);
+}
+int ReadVideoShaderWithThumbnail(int slot, ObjectRecord *record, uint32_t *thumbnail) {
+    return ReadStandIn(VideoSlots, slot, record, thumbnail, kLargeThumb, nullptr);
+}
+void WriteClipArtShader(int slot, const ObjectRecord *record, const uint32_t *thumbnail) {
+    WriteStandIn(ClipArtSlots, slot, record, thumbnail, kLargeThumb, nullptr);
+}
+void WriteColorShader(int slot, const ColorFillRecord *record, const uint32_t *thumbnail) {
+    WriteStandIn(ColorSlots, slot, record, thumbnail, kSwatchThumb, nullptr);
+}
+void WriteFontShader(int slot, const CharAttrRecord *record, const uint32_t *thumbnail) {
+    WriteStandIn(FontSlots, slot, record, thumbnail, kLargeThumb, nullptr);
+}
+void WriteShapeShader(int slot, const ObjectRecord *record, const uint32_t *thumbnail) {
+    WriteStandIn(ShapeSlots, slot, record, thumbnail, kLargeThumb, nullptr);
+}
+void WriteTextureShader(int slot, const ImageFillRecord *record, const uint32_t *thumbnail) {
+    WriteStandIn(TextureSlots, slot, record, thumbnail, kSwatchThumb, nullptr);
+}
+void WriteBackgroundShader(int slot, const ImageFillRecord *record, const uint32_t *thumbnail,
+                           const int16_t placement[kBackgroundPlacementWords]) {
+    WriteStandIn(BackgroundSlots, slot, record, thumbnail, kBackgroundThumb, placement);
+}
+void WriteVideoShader(int slot, const ObjectRecord *record, const uint32_t *thumbnail) {
+    WriteStandIn(VideoSlots, slot, record, thumbnail, kLargeThumb, nullptr);
+}
+void ClearClipArtShader(int slot) {
+    ClearStandIn(ClipArtSlots, slot);
+}
+void ClearColorShader(int slot) {
+    ClearStandIn(ColorSlots, slot);
+}
+void ClearFontShader(int slot) {
+    ClearStandIn(FontSlots, slot);
+}
+void ClearShapeShader(int slot) {
+    ClearStandIn(ShapeSlots, slot);
+}
+void ClearTextureShader(int slot) {
+    ClearStandIn(TextureSlots, slot);
+}
+void ClearBackgroundShader(int slot) {
+    ClearStandIn(BackgroundSlots, slot);
+}
+void ClearVideoShader(int slot) {
+    ClearStandIn(VideoSlots, slot);
+}
+void CopyPageShaderToClipboard(int) {}
+void DeletePageShader(int) {}
+void PastePageShaderFromClipboard(int) {}
+void DrawPgObjGallery(HWND, int) {}

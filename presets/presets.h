@@ -150,3 +150,58 @@ int ReadGraphicEffectThumbnail(int id, uint32_t *pixels);
 int ReadEffectCatalogThumbnail(HWND window, int id, uint32_t *pixels, const char *path);
 // Confines the mouse cursor to the window's screen rectangle (0 releases it).
 void ConfineCursorToWindow(HWND window);
+// The window the pointer is held in, 0 when it is free. The hold ends by itself once that
+// window is destroyed or hidden or another window becomes active.
+HWND ConfinedCursorWindow();
+
+// ---- What the right-button edit popup calls ------------------------------------------------
+// The slot under a gallery's right click, set by the gallery as it opens the edit popup: the
+// page-template number - 1, or first visible row x 10 + cell for the preset galleries.
+extern int GalleryContextSlot;
+struct CharAttrRecord;
+struct ColorFillRecord;
+struct ImageFillRecord;
+// Preset thumbnails (32-bit pixels): clip art, fonts, shapes and video 59 x 56, colours and
+// textures 44 x 44, backgrounds 59 x 45.
+constexpr int kPresetThumbWidth = 59;
+constexpr int kPresetThumbHeight = 56;
+constexpr int kSwatchThumbSide = 44;
+// A background preset's four placement words (x, y, width, height) beside its record.
+constexpr int kBackgroundPlacementWords = 4;
+// One slot into the record; non-zero when read (a box names the library file when it cannot be
+// opened). The WithThumbnail forms also read the thumbnail (and a background's placement).
+int ReadColorShader(int slot, ColorFillRecord *record);
+int ReadFontShader(int slot, CharAttrRecord *record);
+int ReadTextureShader(int slot, ImageFillRecord *record);
+int ReadBackgroundShader(int slot, ImageFillRecord *record);
+int ReadClipArtShaderWithThumbnail(int slot, ObjectRecord *record, uint32_t *thumbnail);
+int ReadColorShaderWithThumbnail(int slot, ColorFillRecord *record, uint32_t *thumbnail);
+int ReadFontShaderWithThumbnail(int slot, CharAttrRecord *record, uint32_t *thumbnail);
+int ReadShapeShaderWithThumbnail(int slot, ObjectRecord *record, uint32_t *thumbnail);
+int ReadTextureShaderWithThumbnail(int slot, ImageFillRecord *record, uint32_t *thumbnail);
+int ReadBackgroundShaderWithThumbnail(int slot, ImageFillRecord *record, uint32_t *thumbnail,
+                                      int16_t placement[kBackgroundPlacementWords]);
+int ReadVideoShaderWithThumbnail(int slot, ObjectRecord *record, uint32_t *thumbnail);
+// Writes a slot (record, thumbnail and for backgrounds the placement).
+void WriteClipArtShader(int slot, const ObjectRecord *record, const uint32_t *thumbnail);
+void WriteColorShader(int slot, const ColorFillRecord *record, const uint32_t *thumbnail);
+void WriteFontShader(int slot, const CharAttrRecord *record, const uint32_t *thumbnail);
+void WriteShapeShader(int slot, const ObjectRecord *record, const uint32_t *thumbnail);
+void WriteTextureShader(int slot, const ImageFillRecord *record, const uint32_t *thumbnail);
+void WriteBackgroundShader(int slot, const ImageFillRecord *record, const uint32_t *thumbnail,
+                           const int16_t placement[kBackgroundPlacementWords]);
+void WriteVideoShader(int slot, const ObjectRecord *record, const uint32_t *thumbnail);
+// Empties a slot: zeroed record, blank thumbnail, no sound names.
+void ClearClipArtShader(int slot);
+void ClearColorShader(int slot);
+void ClearFontShader(int slot);
+void ClearShapeShader(int slot);
+void ClearTextureShader(int slot);
+void ClearBackgroundShader(int slot);
+void ClearVideoShader(int slot);
+// The page-template clipboard of the template gallery (slot: the template number - 1), and
+// the gallery's redraw.
+void CopyPageShaderToClipboard(int slot);
+void DeletePageShader(int slot);
+void PastePageShaderFromClipboard(int slot);
+void DrawPgObjGallery(HWND window, int mode);

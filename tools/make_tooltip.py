@@ -559,11 +559,11 @@ SECTIONS = [
         ("PREV", "Previous object"),
         ("NEXT", "Next object"),
         ("LAST", "Last object of the group"),
-        ("UPOO", "Up to the enclosing group"),
-        ("GRUP", "Into the group"),
+        ("UPOO", "Raise to the front of the group"),
+        ("GRUP", "Choose the group"),
         ("CLOSE", "Close the navigator"),
         ("OBJ", "Object number"),
-        ("GRUPNO", "Number of objects in the group"),
+        ("GRUPNO", "Group number"),
     ]),
 ]
 

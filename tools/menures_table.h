@@ -409,14 +409,14 @@ inline const MenuResEntry kMenuResTable[] = {
     L("OBJLINK", "FOCUS", "FOCUS"),
     L("OBJLINK", "CLICK", "CLICK"),
 
-    // ---- OBJLIST: group navigator and group actions ----
-    B("OBJLIST", "FIRST", 30, 26, nullptr, First),
-    B("OBJLIST", "PREV", 30, 26, nullptr, Prev),
-    B("OBJLIST", "NEXT", 30, 26, nullptr, Next),
-    B("OBJLIST", "LAST", 30, 26, nullptr, Last),
-    B("OBJLIST", "UPOO", 30, 26, nullptr, Up),
-    B("OBJLIST", "GRUP", 30, 26, "GRP"),
-    B("OBJLIST", "CLOSE", 30, 26, "X"),
+    // ---- OBJLIST: group navigator (the first seven, at the navigator's button sizes) and group actions ----
+    B("OBJLIST", "FIRST", 35, 28, nullptr, First),
+    B("OBJLIST", "PREV", 35, 28, nullptr, Prev),
+    B("OBJLIST", "NEXT", 35, 28, nullptr, Next),
+    B("OBJLIST", "LAST", 35, 28, nullptr, Last),
+    B("OBJLIST", "UPOO", 35, 28, nullptr, Up),
+    B("OBJLIST", "GRUP", 120, 30, "GROUP"),
+    B("OBJLIST", "CLOSE", 80, 30, "CLOSE"),
     B("OBJLIST", "FIRST1", 30, 26, nullptr, First),
     B("OBJLIST", "PREV1", 30, 26, nullptr, Prev),
     B("OBJLIST", "NEXT1", 30, 26, nullptr, Next),

@@ -1,14 +1,16 @@
-// A developer's tool: writes a sample document of three pages into a folder, for looking
-// at the canvas by hand. Each page has a picture background, two lines of text, both kinds
-// of shape, a picture and a video with a poster; the pictures are written beside it.
+// A developer's tool: writes a sample document (three pages unless told) into a folder, for
+// looking at the canvas by hand. Each page has a picture background, two lines of text, both
+// kinds of shape, a picture and a video with a poster; the pictures are written beside it.
+// The two text lines are in group 1, the two shapes in group 2, the rest in no group.
 //
-//   sample_document <folder> [name]     (name DEFAULT.EDT by default)
+//   sample_document <folder> [name] [pages]    (DEFAULT.EDT and 3 pages by default)
 //
 // Started with the folder the program opens at start-up (build/Tavirex/EDIT), the program
 // shows the first page of the sample when it starts.
 #include <fcntl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -85,7 +87,7 @@ HGLOBAL NewPicture(const std::string &path, int x, int y, int w, int h) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [name]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [name] [pages]\n", argv[0]);
         return 2;
     }
     // The pictures are named by absolute paths, so the document finds them from anywhere.
@@ -93,6 +95,11 @@ int main(int argc, char **argv) {
     const std::string folder = std::filesystem::absolute(argv[1], error).string();
     std::filesystem::create_directories(folder, error);
     const std::string path = folder + "/" + (argc > 2 ? argv[2] : "DEFAULT.EDT");
+    const int pages = argc > 3 ? std::atoi(argv[3]) : 3;
+    if (pages < 1 || pages > 999) {
+        std::fprintf(stderr, "pages: 1 to 999\n");
+        return 2;
+    }
     TestOptions options;
     options.mode = {1024, 768, 32};
     TestStartHeadless(options);
@@ -113,9 +120,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     const char *titles[] = {"Page one", "Second page", "Third and last"};
-    for (int n = 0; n < 3; ++n) {
-        const std::string background = folder + "/SAMPLE_BACK" + std::to_string(n + 1) + ".BMP";
-        if (!WritePicture(background, 320, 240, Sky, n)) {
+    for (int n = 0; n < pages; ++n) {
+        const int look = n % 3;
+        const std::string background = folder + "/SAMPLE_BACK" + std::to_string(look + 1) + ".BMP";
+        if (n < 3 && !WritePicture(background, 320, 240, Sky, n)) {
             std::fprintf(stderr, "cannot write %s\n", background.c_str());
             return 1;
         }
@@ -123,13 +131,19 @@ int main(int argc, char **argv) {
         InitPageRecord(&page);
         std::snprintf(page.background.path, sizeof page.background.path, "%s", background.c_str());
         // Head first: the head is drawn last, on top.
+        const std::string title = pages == 3 ? titles[n] : "Page " + std::to_string(n + 1);
         const std::vector<HGLOBAL> chain{
-            NewSampleTextLine(titles[n], 40, 40, 56, RGB(250, 250, 60), 0),
-            NewSampleTextLine("Orvane Tavirex", 60, 400, 32, RGB(255, 255, 255), n == 1 ? 1 : 0),
-            NewPicture(picture, 380 - n * 40, 160, 160, 120),
-            NewSampleShape(ObjectShapeA, 40, 160 + n * 20, 180, 120, RGB(30, 200, 90)),
+            NewSampleTextLine(title.c_str(), 40, 40, 56, RGB(250, 250, 60), 0),
+            NewSampleTextLine("Orvane Tavirex", 60, 400, 32, RGB(255, 255, 255), look == 1 ? 1 : 0),
+            NewPicture(picture, 380 - look * 40, 160, 160, 120),
+            NewSampleShape(ObjectShapeA, 40, 160 + look * 20, 180, 120, RGB(30, 200, 90)),
             NewSampleShape(ObjectShapeB, 240, 250, 130, 100, RGB(40, 40, 220)),
             NewSampleVideoWithPoster(450, 320, 160, 120)};
+        const uint16_t groups[] = {1 << 1, 1 << 1, 1, 1 << 2, 1 << 2, 1};
+        for (size_t i = 0; i < chain.size(); ++i) {
+            LockedBlock<ObjectRecord> object(chain[i]);
+            object->groupMask = groups[i];
+        }
         LinkChainInOrder(chain);
         page.objectHead = chain.front();
         PageListAppend(&PageStore, &page);

@@ -1161,6 +1161,54 @@ int ReadDocumentFile(HWND owner, int fd) {
     return ok ? 1 : 0;
 }
 
+int CheckDocumentFile(const char *path, uint32_t pageLimit) {
+    if (!path || !path[0])
+        return 0;
+    const int fd = _open(path, O_RDONLY | O_BINARY);
+    if (fd < 0)
+        return 0;
+    // The header's version words steer the record readers; the open document keeps its own.
+    const int major = DocumentVersionMajor, minor = DocumentVersionMinor;
+    const int oldLayout = DocumentOldLayout, animationFile = DocumentAnimationFile;
+    DocFileHeader header;
+    bool ok = ReadAll(fd, &header, sizeof header) && IsDocumentHeader(&header);
+    if (ok) {
+        DocumentVersionMajor = header.versionMajor;
+        DocumentVersionMinor = header.versionMinor;
+        DocumentOldLayout = header.versionMajor < 2 && header.versionMinor == 0;
+        DocumentAnimationFile = (header.flags & kDocFlagAnimation) != 0;
+    }
+    if (ok) {
+        DocSettingsRecord file;
+        ok = ReadAll(fd, &file, sizeof file);
+        if (ok) {
+            PageRecord &d = file.defaultPage;
+            d.objectHead = d.animationPath = d.thumbnail = 0;
+            d.backgroundSound.fileName = 0;
+            ClearSoundRunTime(&d.backgroundSound);
+            ok = ReadEffectSetNames(&d.effects, fd) > 0;
+            FreeEffectSetSounds(&d.effects);
+        }
+    }
+    DocPlaySettings play;
+    uint32_t n = 0;
+    ok = ok && ReadDocPlaySettings(fd, &play) && ReadPageCount(fd, &n) && (pageLimit == 0 || n <= pageLimit);
+    for (uint32_t i = 1; ok && i <= n; i++) {
+        PageRecord page;
+        ok = ReadPageFromFile(&page, fd) > 0;
+        if (ok) {
+            FreePageContents(&page);
+            FreeSound(&page.backgroundSound);
+        }
+    }
+    _close(fd);
+    DocumentVersionMajor = major;
+    DocumentVersionMinor = minor;
+    DocumentOldLayout = oldLayout;
+    DocumentAnimationFile = animationFile;
+    return ok ? 1 : 0;
+}
+
 int InsertDocumentPages(HWND owner, int fd) {
     bool ok;
     uint32_t n = 0;

@@ -88,6 +88,10 @@ int WriteDocumentFile(int fd);
 // 1 when every page was read; 0 when a page could not be read: the pages read before it are
 // kept and the content-limit path has run. The caller has reset the document first.
 int ReadDocumentFile(HWND owner, int fd);
+// Reads the whole file as a document without taking anything from it (the open document and
+// its state stay as they are). 1 when every page could be read and the file holds at most
+// pageLimit pages (0: no limit but the reader's); 0 for a missing, foreign or damaged file.
+int CheckDocumentFile(const char *path, uint32_t pageLimit);
 // Appends the pages of another document (its header read) at the current page. 1 when all
 // pages were read; 0 when nothing was inserted (page limit) or a page failed (the pages read
 // before it stay inserted).

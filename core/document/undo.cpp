@@ -387,8 +387,12 @@ void ReplayObjectKind(UndoRecord *record, UndoAction *half) {
     case 23: {
         LockedBlock<ObjectRecord> o(CurrentPageObjectAt(static_cast<int>(half->a)));
         if (o && half->kind == 22) {
+            // The whole flag word comes back (the followed mark 0x200 among them); a text line
+            // selected by character gets its characters selected with it, as SelectAt does.
             o->groupMask = static_cast<uint16_t>(half->packedGroupState >> 16);
-            o->flags = static_cast<uint16_t>(half->packedGroupState & 0xFF);
+            o->flags = static_cast<uint16_t>(half->packedGroupState & 0xFFFF);
+            if (o->flags & ObjectSelected)
+                SetObjectFlags(o.get(), ObjectSelected);
         } else if (o) {
             o->groupMask = 1;
             o->flags = static_cast<uint16_t>(o->flags & ObjectSelected);

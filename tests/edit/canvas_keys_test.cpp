@@ -476,14 +476,15 @@ TEST_F(CanvasKeys, StateRowsTabEscF2AndTheShiftedFunctionKeysArmTheirModes) {
     EXPECT_TRUE(g_calls.empty());
 }
 
-TEST_F(CanvasKeys, PageUpAndPageDownStepThroughThePagesAndStopAtTheEnds) {
+TEST_F(CanvasKeys, PageUpAndPageDownStepThroughThePagesToTheBlankPageAfterTheLast) {
     for (int i = 0; i < 10 && GetPageCount() < 3; i++)
         InsertBlankPage(&PageStore, GetPageCount());
     ASSERT_EQ(GetPageCount(), 3);
     CurrentPageNumber = 2;
     g_allowed = {"PageStripSelectNext", "PageStripSelectPrevious", "SelectPageInStrip"};
-    const std::pair<int, int> steps[] = {
-        {VK_NEXT, 3}, {VK_NEXT, 3}, {VK_PRIOR, 2}, {VK_PRIOR, 1}, {VK_PRIOR, 1}};
+    // PgDn on the last page goes on to the blank page after it, and stops there.
+    const std::pair<int, int> steps[] = {{VK_NEXT, 3},  {VK_NEXT, 4},  {VK_NEXT, 4}, {VK_PRIOR, 3},
+                                         {VK_PRIOR, 2}, {VK_PRIOR, 1}, {VK_PRIOR, 1}};
     for (const auto &[key, page] : steps) {
         OnCanvasKeyDown(canvas_, key);
         EXPECT_EQ(CurrentPageNumber, page) << key;

@@ -3,6 +3,8 @@
 // closing a tooltip control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/shell/main_window.h"
 #include "pages/pages.h"
 #include "platform/controls/control.h"
@@ -10,6 +12,7 @@
 #include "platform/testing/testing.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
+#include "platform/user/rect.h"
 #include "platform/user/window.h"
 #include "presets/presets.h"
 #include "tests/core/program_run_fixture.h"
@@ -101,10 +104,16 @@ TEST_F(EffectThumbs, GalleriesShrinkAnEnlargedStripShowAndTakeThePointer) {
         TestPumpUntilIdle();
         EXPECT_EQ(OutAniWndExtended, 0) << "the enlarged strip is shrunk first";
         EXPECT_TRUE(IsWindowVisible(PanelWindows[c.shown]));
+        // The pointer goes to (733, 692), held inside the strip while it is open.
+        RECT strip{};
+        GetWindowRect(PanelWindows[c.shown], &strip);
         POINT p{};
         GetCursorPos(&p);
-        EXPECT_EQ(p.x, 733);
-        EXPECT_EQ(p.y, 692);
+        EXPECT_EQ(p.x, std::clamp(733, int(strip.left), int(strip.right) - 1));
+        EXPECT_EQ(p.y, std::clamp(692, int(strip.top), int(strip.bottom) - 1));
+        RECT held{};
+        GetClipCursor(&held);
+        EXPECT_TRUE(EqualRect(&held, &strip));
         EXPECT_EQ(EffectGalleryOwner, owner);
     }
 }

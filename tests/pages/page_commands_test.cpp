@@ -91,7 +91,7 @@ class PageCommands : public ProgramRunTest {
         baseline_ = PlatLiveMemoryBlocks();
     }
     void TearDown() override {
-        StripSelection = nullptr;
+        ResetPageStrip(); // frees what the strip selected
         ClearUndoHistory();
         FreePageContents(&CurrentPage);
         FreePageContents(&ScratchPage);
@@ -258,6 +258,7 @@ TEST_F(PageCommands, CopyOfAStripSelectionFillsTheClipboardInPageOrder) {
     SelectedCellNode page9 = {13, 3, nullptr};
     SelectedCellNode page2 = {12, 0, &page9};
     SelectedCellNode page5 = {15, 0, &page2};
+    ResetPageStrip(); // what the strip selected itself is freed first
     StripSelection = &page5;
     CopyPagesCommand(); // no range is asked for
     EXPECT_EQ(Names(&PageClipboard), "p2 p5 p9");
@@ -311,11 +312,11 @@ TEST_F(PageCommands, ARefusedOrCancelledRangeKeepsWhatWasCopiedBefore) {
 
 TEST_F(PageCommands, CutOfAStripSelectionDeletesExactlyTheCopiedPages) {
     MakeDocument(5, 1);
-    SelectedCellNode page4 = {14, 0, nullptr};
-    SelectedCellNode page2 = {12, 0, &page4};
-    StripSelection = &page2;
+    // On the heap: the strip frees its selection when it shows the page left over.
+    StripSelection = NewSelectedCellNode(12, 0);
+    AppendSelectedCell(StripSelection, 14, 0);
     CutPagesCommand();
-    StripSelection = nullptr;
+    ResetPageStrip();
     EXPECT_EQ(Names(&PageClipboard), "p2 p4");
     EXPECT_EQ(Names(&PageStore), "p1 p3 p5");
 }

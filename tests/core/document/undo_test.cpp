@@ -71,6 +71,8 @@ std::string Describe() {
             s += "h";
         if (o->flags & ObjectLocked)
             s += "l";
+        if (o->flags & ObjectFollowed)
+            s += "f";
         if (o->groupMask != 1)
             s += "g" + std::to_string(o->groupMask);
         if (o->width != 10)
@@ -94,6 +96,7 @@ class UndoTest : public ProgramRunTest {
         FreeObjectSnapshotList();
         FreePageContents(&CurrentPage);
         FreeDocumentPageLists();
+        ResetPageStrip(); // the page selection of the strip's clicks
         EXPECT_EQ(PlatLiveMemoryBlocks(), baseline_) << "memory blocks left behind";
         DeletePagesGivenRange = 0;
         ProgramRunTest::TearDown();
@@ -231,9 +234,10 @@ const ObjectCase kObjectCases[] = {
      [] {
          With(1, [](ObjectRecord &o) { o.groupMask = 1, o.flags = 0; });
          UndoRecord *r = RecordUndoStep(22, 1, 1, 0, 23, 1, 1, 0);
-         r->undo.packedGroupState = (4u << 16) | 0xFF00u | ObjectHidden; // the upper byte is dropped
+         // The whole flag word comes back, the followed mark above the low byte too.
+         r->undo.packedGroupState = (4u << 16) | ObjectFollowed | ObjectHidden;
      },
-     "[] A10 B20hg4 C30", "[] A10 B20 C30"},
+     "[] A10 B20hfg4 C30", "[] A10 B20 C30"},
     {"background apply", nullptr,
      [] {
          UndoRecord *r = RecordUndoStep(24, 1, 0, 0, 24, 1, 0, 0);
@@ -539,13 +543,13 @@ TEST_F(UndoTest, DeletedSinglePageComesBack) {
 
 // The strip's cells 11..24 show two pages per scroll step: cell 12 at scroll 0 is page 2.
 TEST_F(UndoTest, DeletedStripSelectionComesBackWithOneUndo) {
-    SelectedCellNode page5 = {15, 0, nullptr};
-    SelectedCellNode page4 = {14, 0, &page5};
-    SelectedCellNode page2 = {12, 0, &page4};
-    StripSelection = &page2;
+    // On the heap: the strip frees its selection when it shows the page left over.
+    StripSelection = NewSelectedCellNode(12, 0);
+    AppendSelectedCell(StripSelection, 14, 0);
+    AppendSelectedCell(StripSelection, 15, 0);
     CurrentPageNumber = 1;
     DeletePages();
-    StripSelection = nullptr;
+    ResetPageStrip();
     ASSERT_EQ(Pages(), "p1 p3");
     ASSERT_EQ(HistoryLength(), 3);
     UndoStep();

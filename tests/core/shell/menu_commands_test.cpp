@@ -146,15 +146,7 @@ const IdName kNotBuilt[] = {
     {110, "Create Auto Run"},
     {170, "Create Screen Saver"},
     {181, "Copy to Clipboard"},
-    {94, "Group Menu"},
-    {95, "Option Menu"},
-    {382, "Group Select"},
-    {387, "Group Unlock"},
-    {393, "Group Object Navigation"},
     {600, "Default Page Properties"},
-    {502, "Goto First Page"},
-    {505, "Goto Last Page"},
-    {506, "Goto Page"},
     {602, "Prepare"},
     {603, "Prepare"},
     {605, "MultiFile Prepare"},
@@ -264,6 +256,10 @@ TEST_F(MenuDispatch, CommandsReachTheirHandlersThroughTheMainWindow) {
                                       [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
             if (c.id == 512)
                 TestQueueMessageBoxAnswer(IDOK);
+            // Goto Page asks for the number (cancelled here).
+            if (c.id == 506)
+                TestQueueDialogAnswer("PAGEDB", IDCANCEL,
+                                      [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
             SendMessageA(MainWindow, WM_COMMAND, c.id, 0);
             expected.emplace_back(c.id, c.name);
         }
@@ -333,15 +329,14 @@ TEST_F(MenuDispatch, ShortcutKeysOfPartsNotBuiltSaySoInOneBoxEach) {
         {{VK_CONTROL}, 'E', nullptr}, // no command of the canvas
         {{}, 'A', nullptr},           // typing
         {{}, VK_F2, nullptr},
-        {{VK_CONTROL}, VK_F3, "Group Hide"},
-        {{VK_SHIFT, VK_MENU}, 'G', "Group Menu"},
+        {{VK_CONTROL}, VK_F3, nullptr}, // the group picker opens
+        {{VK_SHIFT, VK_MENU}, 'G', nullptr}, // the arrangement panel shows
         {{VK_MENU}, 'G', nullptr},
         {{VK_CONTROL}, 'B', "Change Menu Background Image"},
         {{VK_SHIFT, VK_CONTROL}, 'C', "Copy to Clipboard"},
         {{VK_SHIFT, VK_CONTROL}, 'X', "Import Text File"},
         {{VK_MENU}, 'B', "Export As Image File"},
-        {{VK_CONTROL}, 'J', "Goto Page"},
-        {{}, VK_NEXT, nullptr}, // the only page has no next one
+        {{}, VK_NEXT, nullptr}, // the blank page after the only one
         {{}, VK_LEFT, nullptr}, // moves a selection there is none of
         {{VK_CONTROL}, VK_LEFT, nullptr},
     };
@@ -548,6 +543,7 @@ class PageDelete : public ProgramRunTest {
     void TearDown() override {
         FreePageContents(&CurrentPage);
         FreeDocumentPageLists();
+        ResetPageStrip(); // the page selection of the strip's clicks
         DeletePagesGivenRange = 0;
         ClearUndoHistory(); // the deletions' undo steps hold pages
         TestResetDialogHooks();
@@ -622,14 +618,13 @@ TEST_F(PageDelete, PageCutDeletesTheRangeOfTheLastCopyWithoutAsking) {
 
 // The strip's cells 11..24 show two pages per scroll step: cell 12 at scroll 0 is page 2.
 TEST_F(PageDelete, StripMultiSelectionDeletesEachSelectedPageAndShowsTheLowest) {
-    SelectedCellNode page2 = {12, 0, nullptr};
-    SelectedCellNode page5 = {13, 1, nullptr};
-    SelectedCellNode page4 = {14, 0, &page2}; // selected out of page order
-    page2.next = &page5;
-    StripSelection = &page4;
+    // On the heap: the strip frees its selection when it shows the page left over.
+    StripSelection = NewSelectedCellNode(14, 0); // selected out of page order
+    AppendSelectedCell(StripSelection, 12, 0);
+    AppendSelectedCell(StripSelection, 13, 1);
     CurrentPageNumber = 5;
     DeletePages(); // no range is asked for
-    StripSelection = nullptr;
+    ResetPageStrip();
     EXPECT_EQ(Pages(), "p1 p3");
     EXPECT_EQ(CurrentPageNumber, 2);
     EXPECT_STREQ(CurrentPage.background.path, "p3");
@@ -637,13 +632,12 @@ TEST_F(PageDelete, StripMultiSelectionDeletesEachSelectedPageAndShowsTheLowest) 
 }
 
 TEST_F(PageDelete, StripMultiSelectionBeyondTheDocumentDeletesNothing) {
-    SelectedCellNode page6 = {16, 0, nullptr};
-    SelectedCellNode page1 = {11, 0, &page6};
-    StripSelection = &page1;
+    StripSelection = NewSelectedCellNode(11, 0);
+    AppendSelectedCell(StripSelection, 16, 0);
     CurrentPageNumber = 3;
     TestQueueMessageBoxAnswer(IDOK);
     DeletePages();
-    StripSelection = nullptr;
+    ResetPageStrip();
     EXPECT_EQ(Pages(), "p1 p2 p3 p4 p5");
     EXPECT_EQ(CurrentPageNumber, 3);
 }
