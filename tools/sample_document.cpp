@@ -26,6 +26,7 @@
 #include "core/shell/draw_utils.h"
 #include "core/shell/folders.h"
 #include "edit/edit.h"
+#include "panels/panels.h"
 #include "platform/imaging/imaging.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/memory.h"
@@ -146,6 +147,8 @@ int main(int argc, char **argv) {
         }
         LinkChainInOrder(chain);
         page.objectHead = chain.front();
+        // The strip shows each page by its thumbnail, as a document saved by the program has.
+        RenderPageThumbnail(&page);
         PageListAppend(&PageStore, &page);
         FreePageContents(&page);
     }
