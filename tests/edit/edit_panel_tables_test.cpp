@@ -2,41 +2,14 @@
 // test under its own id, with its own pictures in the program's menu-resource folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
-#include <strings.h>
 
 #include "core/frame/panel_frame.h"
 #include "edit/edit_panels.h"
+#include "tests/program_folder.h"
 
 namespace {
-
-// The file of a name inside the built program's menu-resource folder, each part compared
-// without case as the layer compares them; empty when there is none.
-std::string FindInMenuRes(const std::string &name) {
-    std::filesystem::path at = std::filesystem::path(TAVIREX_PROGRAM_FOLDER) / "SYS" / "MENURES";
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('\\', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        std::error_code ec;
-        bool found = false;
-        for (const auto &entry : std::filesystem::directory_iterator(at, ec)) {
-            if (strcasecmp(entry.path().filename().c_str(), part.c_str()) == 0) {
-                at = entry.path();
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return {};
-        start = end + 1;
-    }
-    return at.string();
-}
 
 class EditPanelTables : public ::testing::TestWithParam<int> {};
 
@@ -63,7 +36,9 @@ TEST_P(EditPanelTables, EveryButtonLiesInsideItsWindowAnswersToItsIdAndHasItsPic
         EXPECT_TRUE(stems.insert(t.pictureStems[i]).second) << t.pictureStems[i];
         // Buttons have normal, hover and pressed pictures; the tabs one picture each.
         const std::string stem = t.pictureStems[i];
-        EXPECT_TRUE(!FindInMenuRes(stem + "N.BMP").empty() || !FindInMenuRes(stem + ".BMP").empty()) << stem;
+        EXPECT_TRUE(!FindInProgramMenuRes(stem + "N.BMP").empty() ||
+                    !FindInProgramMenuRes(stem + ".BMP").empty())
+            << stem;
     }
 }
 

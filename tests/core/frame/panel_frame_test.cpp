@@ -20,6 +20,7 @@
 #include "tests/case_names.h"
 #include "tests/core/program_run_fixture.h"
 #include "tests/platform/headless_fixture.h"
+#include "tests/program_folder.h"
 
 namespace {
 
@@ -394,32 +395,6 @@ TEST(PanelFramePictures, EveryNamedPictureIsABitmapOfTheMenuResourceFolder) {
     EXPECT_TRUE(seen.count("PROG\\REDRAWS.BMP"));
     EXPECT_TRUE(seen.count("OBJTAB\\VIDEOF.BMP"));
     EXPECT_TRUE(seen.count("TASK\\PAGEN.BMP"));
-}
-
-// The file of a name inside the built program's menu-resource folder, parts compared
-// without case as the layer compares them; empty when there is none.
-std::string FindInProgramMenuRes(const std::string &name) {
-    std::filesystem::path at = std::filesystem::path(TAVIREX_PROGRAM_FOLDER) / "SYS" / "MENURES";
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('\\', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        std::error_code ec;
-        bool found = false;
-        for (const auto &entry : std::filesystem::directory_iterator(at, ec)) {
-            if (strcasecmp(entry.path().filename().c_str(), part.c_str()) == 0) {
-                at = entry.path();
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return "";
-        start = end + 1;
-    }
-    return at.string();
 }
 
 TEST(PanelFramePictures, EveryNamedPictureIsInTheBuiltProgramFolder) {
