@@ -96,8 +96,7 @@ int ReleasedItem = 0;
 int HoverItem = 0;
 int PressedLookOn = 0;
 int FocusField = -1;
-int DraggedField = -1;
-POINT DragLast = {0, 0};
+FieldDrag Drag = {-1, {0, 0}};
 int UpDownPairing = 0;
 int Typed = 0;
 
@@ -265,20 +264,14 @@ LRESULT CALLBACK FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         FocusField = field;
         break;
     case WM_LBUTTONDOWN:
-        DraggedField = field;
-        DragLast = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+        TrackFieldDrag(&Drag, field, message, wParam, lParam);
         break;
     case WM_MOUSEMOVE:
-        if (DraggedField == field && (wParam & MK_LBUTTON)) {
-            const POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
-            const int delta = (p.x - DragLast.x) - (p.y - DragLast.y);
-            DragLast = p;
-            if (delta)
-                SetAnimFieldValue(field, ReadField(field) + delta);
-        }
+        if (const int delta = TrackFieldDrag(&Drag, field, message, wParam, lParam))
+            SetAnimFieldValue(field, ReadField(field) + delta);
         break;
     case WM_LBUTTONUP:
-        DraggedField = -1;
+        TrackFieldDrag(&Drag, field, message, wParam, lParam);
         break;
     case WM_CHAR:
         if (wParam == VK_TAB) {

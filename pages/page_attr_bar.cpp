@@ -52,8 +52,7 @@ int ReleasedButton = 0;
 int HoverButton = 0;
 int PressedLookOn = 0;
 int ActiveField = -1;
-int DraggedField = -1;
-POINT DragLast = {0, 0};
+FieldDrag Drag = {-1, {0, 0}};
 POINT PanelAnchor = {0, 0};
 int PanelDragging = 0;
 int UpDownPairing = 0;
@@ -149,20 +148,14 @@ LRESULT CALLBACK FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_LBUTTONDOWN:
         ActiveField = field;
-        DraggedField = field;
-        DragLast = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+        TrackFieldDrag(&Drag, field, message, wParam, lParam);
         break;
     case WM_MOUSEMOVE:
-        if (DraggedField == field && (wParam & MK_LBUTTON)) {
-            const POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
-            const int delta = (p.x - DragLast.x) - (p.y - DragLast.y);
-            DragLast = p;
-            if (delta)
-                SetPageAttrValue(field, ReadFieldNumber(field) + delta);
-        }
+        if (const int delta = TrackFieldDrag(&Drag, field, message, wParam, lParam))
+            SetPageAttrValue(field, ReadFieldNumber(field) + delta);
         break;
     case WM_LBUTTONUP:
-        DraggedField = -1;
+        TrackFieldDrag(&Drag, field, message, wParam, lParam);
         break;
     case WM_CHAR:
         if (wParam == VK_TAB) {

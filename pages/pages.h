@@ -162,6 +162,15 @@ void DispatchSoundEndNotify(int code, int parameter);
 // True for WM_KEYDOWN of F1 with no Alt, Ctrl or Shift held (the modifier word is read
 // afresh first).
 bool IsHelpKeyPress(UINT message, WPARAM key);
+// A number field's drag with the left button: the value changes by the horizontal minus the
+// vertical pointer movement (right and up increase). field is -1 while no drag runs.
+struct FieldDrag {
+    int field;
+    POINT last;
+};
+// Feeds one mouse message of the field's window: a press starts the drag, a release ends it,
+// a move with the button held answers the change to apply (0: nothing to apply).
+int TrackFieldDrag(FieldDrag *drag, int field, UINT message, WPARAM wParam, LPARAM lParam);
 // The last name given to SetMainWindowTitle.
 extern char MainWindowDocumentName[256];
 // Remembers the document name and sets the main window's title from it.

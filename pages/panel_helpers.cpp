@@ -28,3 +28,25 @@ void SetMainWindowTitle(const char *path) {
     const std::string title = MainWindowTitle(MainWindowDocumentName);
     SetWindowTextA(MainWindow, title.c_str());
 }
+
+int TrackFieldDrag(FieldDrag *drag, int field, UINT message, WPARAM wParam, LPARAM lParam) {
+    const POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        drag->field = field;
+        drag->last = p;
+        return 0;
+    case WM_LBUTTONUP:
+        drag->field = -1;
+        return 0;
+    case WM_MOUSEMOVE: {
+        if (drag->field != field || !(wParam & MK_LBUTTON))
+            return 0;
+        const int delta = (p.x - drag->last.x) - (p.y - drag->last.y);
+        drag->last = p;
+        return delta;
+    }
+    default:
+        return 0;
+    }
+}
