@@ -166,11 +166,12 @@ int EnterAnimation(HWND owner, bool fresh) {
     PageModified = 1;
     CommitEditedPage(CurrentPageNumber);
     ParentPageNumber = CurrentPageNumber;
-    CopyPath(ParentDocumentPath, DocumentPath);
     // The edit document is closed while its animation is edited and read again from its file
-    // on leaving: unwritten, its changes would be lost.
-    if (!SaveDocument(owner, DocumentPath))
+    // on leaving: unwritten, its changes would be lost. An untitled one is given its name
+    // first; refusing a name stays on the page.
+    if (!(DocumentPath[0] ? SaveDocument(owner, DocumentPath) : SaveDocumentAs(owner)))
         return 0;
+    CopyPath(ParentDocumentPath, DocumentPath);
     if (exists) {
         if (!ReadAnimationDocument(owner, AnimationFilePath)) {
             ReopenParentDocument(owner);

@@ -144,6 +144,42 @@ TEST_F(AnimationDocuments, OpenWithANewNameMakesTwoFramesOfThePageWithoutObjectE
     EXPECT_EQ(PathOf(Stored(2).animationPath), At("Walk.EDA"));
 }
 
+// The edit document is closed while its animation is edited and read again from its file at
+// Back: a modified, named document is written first, without a question, so nothing is lost.
+TEST_F(AnimationDocuments, EnteringWritesAModifiedEditDocumentFirstAndBackKeepsTheChange) {
+    std::snprintf(CurrentPage.background.path, sizeof CurrentPage.background.path, "p2-edited");
+    PageModified = 1;
+    CommitEditedPage(2);
+    DocumentModified = 1;
+    const int boxes = TestMessageBoxCount();
+    OpenNamed("Walk.EDA");
+    EXPECT_EQ(TestMessageBoxCount(), boxes) << "nothing was asked";
+    AnimationBack();
+    EXPECT_EQ(Markers(), (Strings{"p1", "p2-edited", "p3"}));
+    EXPECT_EQ(FileMarkers(At("Show.EDT"), 0), (Strings{"p1", "p2-edited", "p3"}));
+}
+
+// An untitled edit document is named before it is closed; without a name nothing is entered.
+TEST_F(AnimationDocuments, AnUntitledEditDocumentIsNamedFirstOrTheAnimationIsNotEntered) {
+    DocumentPath[0] = 0;
+    DocumentModified = 1;
+    ChooseInFileDialog(At("Walk.EDA"));
+    TestQueueDialogAnswer("CommonFileDialog", IDCANCEL);
+    EXPECT_EQ(CreateOrOpenPageAnimation(0, 0), 0);
+    EXPECT_EQ(AnimationMode, 0);
+    EXPECT_EQ(std::string(DocumentPath), "");
+    EXPECT_FALSE(std::filesystem::exists(At("Walk.EDA")));
+
+    ChooseInFileDialog(At("Walk.EDA"));
+    ChooseInFileDialog(At("Named.EDT"));
+    ASSERT_EQ(CreateOrOpenPageAnimation(0, 0), 1);
+    EXPECT_EQ(AnimationMode, 1);
+    EXPECT_EQ(std::string(ParentDocumentPath), At("Named.EDT"));
+    AnimationBack();
+    EXPECT_EQ(std::string(DocumentPath), At("Named.EDT"));
+    EXPECT_EQ(FileMarkers(At("Named.EDT"), 0), (Strings{"p1", "p2", "p3"}));
+}
+
 TEST_F(AnimationDocuments, BackPutsTheEditedFrameOneOnThePageWithThePagesOwnEffects) {
     std::snprintf(ScratchPage.background.path, sizeof ScratchPage.background.path, "copied");
     OpenNamed("Walk.EDA");
