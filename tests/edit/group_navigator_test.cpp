@@ -350,6 +350,8 @@ class GroupNavigatorPaint : public ::testing::Test {
         EditCanvasWindow = canvas_;
         ValidateRect(canvas_, nullptr);
         CanvasSnapshotValid = 0;
+        // Areas an earlier test left to redraw would keep the first paint to them.
+        ResetDirtyRects();
         GroupNavGroupCount = 0;
         ResetGroupNavigation();
     }
