@@ -1,4 +1,4 @@
-// Stand-ins for playout until it is built: nothing is prepared or played.
+// Stand-ins for playout until it is built: nothing is played.
 #include <cstdio>
 
 #include "core/frame/pending_panel.h"
@@ -32,15 +32,6 @@ int ManualAdvance = 0;
 int DisplayVideoClipCount = 0;
 
 // ---- Preparing and playing -----------------------------------------------------------------
-// The Play menu's, F9's and the packages' preparations: nothing is prepared, so nothing plays.
-int PreparePlayFiles() {
-    ShowCommandNotAvailable(0, "Prepare");
-    return 0;
-}
-int PrepareMultiFilePlay() {
-    ShowCommandNotAvailable(0, "MultiFile Prepare");
-    return 0;
-}
 // Until the play poller lands: the edit poller outside play, no breaks in play.
 int PollUserBreak() {
     return PlayingFlag ? 0 : PollEditBreak();
@@ -71,9 +62,20 @@ void ResetOnAirOptions() {}
 int StopAllVideoObjects(HGLOBAL) {
     return 0;
 }
-void SetOnAirPageRange(int) {}
+// The panel is not built; the play range words it keeps are: pages 1..n.
+void SetOnAirPageRange(int pageCount) {
+    PlayRangeFrom = 1;
+    PlayRangeTo = pageCount < 1 ? 1 : pageCount;
+}
 void SetOnAirFromPage(int) {}
 void SetOnAirToPage(int) {}
+// Until the on-air panel lands: its From and To are the play range words.
+int GetOnAirFromPage() {
+    return PlayRangeFrom;
+}
+int GetOnAirToPage() {
+    return PlayRangeTo;
+}
 void SetOnAirPageScroll(int, int) {}
 // ---- Playing from a prepared dump ----------------------------------------------------------
 // The heads of the dump and index are read (play_files.cpp); the play display does not open

@@ -18,6 +18,7 @@
 #include "core/shell/message_table.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/msgbox.h"
+#include "playout/packages.h"
 #include "playout/playout.h"
 
 namespace {
@@ -115,6 +116,9 @@ std::vector<NodeEntry> ListNodes(HGLOBAL head) {
 
 // ---- Writing ------------------------------------------------------------------------------------
 
+// A text's characters; their effects are fixed for a package when they run per character.
+int WriteChars(FILE *dump, HGLOBAL firstChar, bool perCharacterEffects);
+
 int WriteOneObject(FILE *dump, HGLOBAL object, const std::unordered_map<HGLOBAL, uint32_t> &positionOf,
                    uint32_t count) {
     ObjectRecord live;
@@ -157,10 +161,12 @@ int WriteOneObject(FILE *dump, HGLOBAL object, const std::unordered_map<HGLOBAL,
         bytes.data.video.block.poster = poster ? 1 : 0;
         ClearVideoRunTime(&bytes.data.video.block);
     }
+    PackageObjectForFile(&bytes); // nothing outside package mode
     if (!PutText(dump, kindLines) || !Put(dump, &bytes, sizeof bytes) ||
         !WriteEffectSetNamesStream(&live.effects, dump) || !WriteLinkRecordStream(&live.link, dump))
         return 0;
-    if (chars && !WriteCharStream(dump, live.firstChar))
+    // A text's effects run per character unless bit 0 of its draw mode is set.
+    if (chars && !WriteChars(dump, live.firstChar, !(live.drawMode & 1)))
         return 0;
     if (poster && !WritePosterStream(dump, &live))
         return 0;
@@ -305,6 +311,11 @@ int ReadObjects(FILE *dump, std::vector<NodeEntry> &nodes) {
 
 // ==== Writing =======================================================================================
 int WriteCharStream(FILE *dump, HGLOBAL firstChar) {
+    return WriteChars(dump, firstChar, true);
+}
+
+namespace {
+int WriteChars(FILE *dump, HGLOBAL firstChar, bool perCharacterEffects) {
     if (!dump)
         return 0;
     std::unique_ptr<LockedBlock<CharAttrRecord>> c = std::make_unique<LockedBlock<CharAttrRecord>>(firstChar);
@@ -316,6 +327,7 @@ int WriteCharStream(FILE *dump, HGLOBAL firstChar) {
         CharAttrRecord bytes = **c;
         EffectSetMarkers(&bytes.effects);
         bytes.next = more ? 1 : 0;
+        PackageCharForFile(&bytes, perCharacterEffects ? 1 : 0); // nothing outside package mode
         if (!PutText(dump, more ? "CHAR\nYes\n" : "CHAR\nNo\n") || !Put(dump, &bytes, sizeof bytes) ||
             !WriteEffectSetNamesStream(&(*c)->effects, dump))
             return 0;
@@ -325,6 +337,7 @@ int WriteCharStream(FILE *dump, HGLOBAL firstChar) {
     }
     return 1;
 }
+} // namespace
 
 int WriteObjectStream(FILE *dump, HGLOBAL listNode) {
     if (!dump)

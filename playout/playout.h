@@ -28,6 +28,8 @@ extern int ManualAdvance;         // 1 manual, 0 automatic page advance
 extern int DisplayVideoClipCount; // clips started on the play display
 
 // ---- Preparing and playing -----------------------------------------------------------------
+// The open document's play files (playout/prepare.h) and the play list's (the same as
+// PreparePlayFilesFromList). 1 when written.
 int PreparePlayFiles();
 int PrepareMultiFilePlay();
 // Non-zero when the running drawing or effect must stop.
@@ -64,6 +66,9 @@ void SetOnAirPageRange(int pageCount);
 // The on-air From (To) position and number field.
 void SetOnAirFromPage(int page);
 void SetOnAirToPage(int page);
+// The On-Air From and To pages (1-based) the preparations write.
+int GetOnAirFromPage();
+int GetOnAirToPage();
 // The on-air page scroll bar over from..to at from, and the panel's page value from.
 void SetOnAirPageScroll(int from, int to);
 // The dump that play would use (the chosen play-list entry's in multi-file mode, else the

@@ -235,7 +235,7 @@ int PutOptionalString(const Sink &sink, HGLOBAL handle, bool packaged) {
     std::string text = HandleText(handle);
     if (packaged && PackageMode && RegisterPackageResource && !text.empty()) {
         char name[256] = {};
-        if (RegisterPackageResource(text.c_str(), name, sizeof name)) {
+        if (RegisterPackageResource(text.c_str(), name, sizeof name) >= 0) {
             name[sizeof name - 1] = 0;
             text = name;
             if (text.size() > 254)

@@ -148,7 +148,8 @@ void WidenOldPlaySettings(const uint8_t *old72, DocPlaySettings *settings);
 
 // ---- Record streams ---------------------------------------------------------------------------
 // Package mode: strings are written as the names the package builder gives. The hook is set
-// by the package side; while it is null the text is written as it is.
+// by the package side; while it is null the text is written as it is. It answers the
+// resource's number (0 is the first) with the name to write, or -1 to keep the text.
 extern int PackageMode;
 using PackageResourceHook = int (*)(const char *fileName, char *packagedName, size_t size);
 extern PackageResourceHook RegisterPackageResource;

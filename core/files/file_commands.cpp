@@ -485,6 +485,21 @@ int InsertDocumentDialog(HWND owner, int mode) {
     return 1;
 }
 
+int ConfirmDocumentPassword(HWND owner, const char *path) {
+    if (!path || !path[0])
+        return 1;
+    char target[256];
+    Copy256(target, path);
+    DocFileHeader header{};
+    if (!ReadFileHeaderOf(target, &header) || header.flags != kDocFlagPassword || PasswordKnown(target, header))
+        return 1;
+    Copy256(PasswordTarget, target);
+    if (!AskDocumentPassword(owner))
+        return 0;
+    RememberPassword(target, header);
+    return 1;
+}
+
 int OpenDocumentFile(HWND owner, const char *path, int replace) {
     if (!path || !path[0])
         return 0;

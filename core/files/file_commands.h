@@ -41,6 +41,10 @@ void NewDocument();
 // inserts its pages before the current page. A protected document asks for its password
 // unless it was opened or saved with that same password during this run. 1 when read.
 int OpenDocumentFile(HWND owner, const char *path, int replace);
+// The password gate of every opening by path: 1 when the document at path may be read (not
+// protected, or its password was given now or before in this run for that same file), 0 when
+// the password was not given.
+int ConfirmDocumentPassword(HWND owner, const char *path);
 // Inserts the pages of a chosen document before the current page (mode 1: with the
 // dialog; otherwise the document path).
 int InsertDocumentDialog(HWND owner, int mode);

@@ -115,8 +115,10 @@ int FolderExists(const char *path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
 }
 
-int BrowseFolderCallback(HWND browser, UINT message, LPARAM lParam, LPARAM) {
-    if (message == BFFM_SELCHANGED) {
+int BrowseFolderCallback(HWND browser, UINT message, LPARAM lParam, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data) {
+        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, data);
+    } else if (message == BFFM_SELCHANGED) {
         char path[MAX_PATH] = {};
         if (SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), path)) {
             CopyText(BrowseStatusText, sizeof BrowseStatusText, PathForDisplay(path).c_str());
@@ -131,7 +133,7 @@ int BrowseFolderCallback(HWND browser, UINT message, LPARAM lParam, LPARAM) {
     return 0;
 }
 
-int BrowseForFolderAndCreate(HWND owner, char *path, const char *title) {
+int BrowseForFolderAndCreate(HWND owner, char *path, const char *title, const char *startFolder) {
     BrowseStatusText[0] = 0;
     BrowseTypedName[0] = 0;
     char displayName[MAX_PATH] = {};
@@ -142,6 +144,7 @@ int BrowseForFolderAndCreate(HWND owner, char *path, const char *title) {
     info.lpszTitle = title;
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_EDITBOX | BIF_VALIDATE;
     info.lpfn = BrowseFolderCallback;
+    info.lParam = reinterpret_cast<LPARAM>(startFolder && startFolder[0] ? startFolder : nullptr);
     char chosen[512] = {};
     if (LPITEMIDLIST item = SHBrowseForFolderA(&info)) {
         char folder[MAX_PATH] = {};

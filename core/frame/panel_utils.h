@@ -28,10 +28,11 @@ void ShortenPathForDisplay(char *text, int max);
 
 // 1 when path names an existing folder.
 int FolderExists(const char *path);
-// The folder browser: 1 when the chosen (or typed) folder exists afterwards, its path (256
-// characters) in path; 0 when cancelled or the folder cannot be made.
-int BrowseForFolderAndCreate(HWND owner, char *path, const char *title);
-// The browser's callback (status text, last selection, typed name).
+// The folder browser, starting in startFolder when given and existing: 1 when the chosen (or
+// typed) folder exists afterwards, its path (256 characters) in path; 0 when cancelled or the
+// folder cannot be made.
+int BrowseForFolderAndCreate(HWND owner, char *path, const char *title, const char *startFolder = nullptr);
+// The browser's callback (start folder data, status text, last selection, typed name).
 int BrowseFolderCallback(HWND browser, UINT message, LPARAM lParam, LPARAM data);
 
 // Hue in degrees, saturation and value in percent, channels 0..255.

@@ -267,8 +267,12 @@ int PreparePackage(const char *folder) {
 }
 
 void EndPackageMode() {
-    PackagePathMode = 0;
+    // Without saved names there is nothing to put back (and copies of empty paths would
+    // clear the play files' names).
     PackageMode = 0;
+    if (!PackagePathMode)
+        return;
+    PackagePathMode = 0;
     CopyPath(PlayDumpPath, SavedPlayDumpPath);
     CopyPath(PlayIndexPath, SavedPlayIndexPath);
     CopyPath(PlayerDumpPath, SavedPlayerDumpPath);

@@ -63,5 +63,6 @@ void ResetPlaybackPaths();
 // mode on, saves the play-file paths and points them into the package, then starts the
 // preparation of the play files. 1.
 int PreparePackage(const char *folder);
-// Turns package mode off and puts the saved play-file paths back.
+// Turns package mode off and puts the saved play-file paths back; nothing when no package
+// saved them. (Playout's LeavePackageMode is this.)
 void EndPackageMode();

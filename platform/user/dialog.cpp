@@ -760,7 +760,11 @@ LRESULT DefDlgProcA(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcA(hDlg, msg, wParam, lParam);
 
     SetWindowLongPtrA(hDlg, DWLP_MSGRESULT, 0);
-    INT_PTR r = proc ? proc(hDlg, msg, wParam, lParam) : 0;
+    // As on the original platform, the dialog procedure is attached once the window exists:
+    // the creation messages never reach it (a procedure answering TRUE to everything would
+    // otherwise refuse WM_NCCREATE).
+    bool creating = msg == WM_NCCREATE || msg == WM_CREATE;
+    INT_PTR r = proc && !creating ? proc(hDlg, msg, wParam, lParam) : 0;
     if (msg == WM_NCDESTROY) {
         HFONT owned = 0;
         {

@@ -10,7 +10,8 @@
 //
 // A dialog is a window of the private class "#32770" whose procedure is DefDlgProcA: it
 // calls the program's DLGPROC first and does the default handling when that returns
-// FALSE. Messages the DLGPROC answers with TRUE return the value it stored with
+// FALSE; it never sees WM_NCCREATE and WM_CREATE, as on the original platform. Messages
+// the DLGPROC answers with TRUE return the value it stored with
 // SetWindowLongPtrA(hDlg, DWLP_MSGRESULT, v) (SetWindowLongA with DWL_MSGRESULT works
 // too), except WM_INITDIALOG, WM_CTLCOLOR*, WM_VKEYTOITEM, WM_CHARTOITEM and
 // WM_COMPAREITEM, which return the DLGPROC's own result.

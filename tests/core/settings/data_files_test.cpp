@@ -135,12 +135,12 @@ class PlaybackFolders : public ProgramFolderTest {
         PanelWindows[kPanelOnAirWnd] = static_cast<HWND>(0x1234);
         CurrentMainPanel = PanelWindows[kPanelOnAirWnd];
     }
-    // Starts a package in target; the preparation, not built yet, says so in a box.
+    // Starts a package in target. The document is empty, so its preparation writes nothing,
+    // says nothing and ends the package at once.
     static int Prepare(const std::string &target) {
         const int before = TestMessageBoxCount();
-        TestQueueMessageBoxAnswer(IDOK);
         const int result = PreparePackage(target.c_str());
-        EXPECT_EQ(TestMessageBoxCount(), before + 1);
+        EXPECT_EQ(TestMessageBoxCount(), before);
         return result;
     }
     void TearDown() override {
@@ -162,33 +162,25 @@ TEST_F(PlaybackFolders, NoFolderGivesTheAutoRunFolderAndItsThreeSubfolders) {
     EXPECT_EQ(std::string(PlaybackResFilesFolder), base + "\\ResFiles");
 }
 
-TEST_F(PlaybackFolders, APackagePointsThePlayFilesIntoItAndItsEndPutsThemBack) {
+TEST_F(PlaybackFolders, APackageMakesItsFoldersAndItsEndPutsThePlayFilesBack) {
     std::strcpy(PlayDumpPath, "C:\\Edit\\Doc.DMP");
     std::strcpy(PlayIndexPath, "C:\\Edit\\Doc.DMI");
     std::filesystem::create_directories(folder_ + "/Pack");
     const std::string target = ProgramPath("Pack");
     EXPECT_EQ(Prepare(target), 1);
-    EXPECT_EQ(PackageMode, 1);
-    EXPECT_EQ(PackagePathMode, 1);
-    EXPECT_EQ(std::string(PlayDumpPath), target + "\\DEFAULT.DMP");
-    EXPECT_EQ(std::string(PlayerIndexPath), target + "\\DEFAULT.DMI");
     for (const char *sub : {"Sys", "GraphEft", "ResFiles"})
         EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/Pack/" + sub)) << sub;
-    // An existing subfolder is no error.
-    EXPECT_EQ(Prepare(target), 1);
-    EndPackageMode();
+    // The package ended with its preparation: the play files are the document's again.
     EXPECT_EQ(PackageMode, 0);
-    EXPECT_EQ(std::string(PlayDumpPath), target + "\\DEFAULT.DMP"); // saved by the second start
-}
-
-TEST_F(PlaybackFolders, EndingAPackageRestoresThePathsFromBeforeIt) {
-    std::strcpy(PlayDumpPath, "C:\\Edit\\Doc.DMP");
-    std::strcpy(PlayIndexPath, "C:\\Edit\\Doc.DMI");
-    const std::string target = ProgramPath("Pack");
-    Prepare(target);
-    EndPackageMode();
+    EXPECT_EQ(PackagePathMode, 0);
     EXPECT_STREQ(PlayDumpPath, "C:\\Edit\\Doc.DMP");
     EXPECT_STREQ(PlayIndexPath, "C:\\Edit\\Doc.DMI");
+    // An existing subfolder is no error.
+    EXPECT_EQ(Prepare(target), 1);
+    EXPECT_STREQ(PlayDumpPath, "C:\\Edit\\Doc.DMP");
+    // Ending again changes nothing.
+    EndPackageMode();
+    EXPECT_STREQ(PlayDumpPath, "C:\\Edit\\Doc.DMP");
 }
 
 TEST_F(PlaybackFolders, ResetPutsTheDefaultPlayFilesInTheEditFolderOutsideAPackage) {

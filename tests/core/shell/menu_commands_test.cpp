@@ -143,14 +143,8 @@ const IdName kNotBuilt[] = {
     {114, "Acquire / Scan"},
     {115, "Export As Text File"},
     {117, "Export As Image File"},
-    {110, "Create Auto Run"},
-    {170, "Create Screen Saver"},
     {181, "Copy to Clipboard"},
     {600, "Default Page Properties"},
-    {602, "Prepare"},
-    {603, "Prepare"},
-    {605, "MultiFile Prepare"},
-    {607, "MultiFile Prepare"},
 };
 
 const IdName *NotBuilt(UINT id) {
@@ -256,6 +250,10 @@ TEST_F(MenuDispatch, CommandsReachTheirHandlersThroughTheMainWindow) {
                                       [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
             if (c.id == 512)
                 TestQueueMessageBoxAnswer(IDOK);
+            // The package commands ask for the package's folder (cancelled here).
+            if (c.id == 110 || c.id == 170)
+                TestQueueDialogAnswer("BrowseForFolderDialog", IDCANCEL,
+                                      [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
             // Goto Page asks for the number (cancelled here).
             if (c.id == 506)
                 TestQueueDialogAnswer("PAGEDB", IDCANCEL,
