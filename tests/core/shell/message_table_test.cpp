@@ -292,6 +292,7 @@ class MessageTableWindows : public HeadlessTest {
         RegisterClassA(&wc);
     }
     void TearDown() override {
+        TestResetDialogHooks(); // answers a case did not use stay with it
         HeadlessTest::TearDown();
         UnregisterClassA(kClass, 0);
         SetHelpViewer("xdg-open");
@@ -488,7 +489,9 @@ TEST_F(MessageTableWindows, ViewerThatEndsInFailureIsReportedAndReaped) {
         fs::permissions(viewer, fs::perms::owner_all);
         SetHelpViewer(viewer.string().c_str());
         int before = TestMessageBoxCount();
-        TestQueueMessageBoxAnswer(IDOK);
+        // An answer only where a box is due: one left over would answer the next test's box.
+        if (*c.reported)
+            TestQueueMessageBoxAnswer(IDOK);
         ShowHelp(HH_HELP_CONTEXT, 2);
         ASSERT_EQ(TestMessageBoxCount(), before) << c.name; // nothing said while it runs
         // Wait for the viewer to end without collecting it, then let the program's timer do so.
