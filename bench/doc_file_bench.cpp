@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "bench/headless_layer.h"
 #include "core/document/doc_file_format.h"
 #include "core/document/locked_block.h"
 #include "core/document/page_store.h"
@@ -21,16 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void EnsureLayer() {
-    static bool started = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        TestStartHeadless();
-        return true;
-    }();
-    (void)started;
-}
 
 // A page list of one page with count objects; object i follows object (7 i + 3) mod count.
 PageList FollowedObjectDocument(int count) {
@@ -93,7 +84,7 @@ void Report(benchmark::State &state, int small, double largeNs, double smallNs) 
 }
 
 void BM_SaveFollowedObjects(benchmark::State &state) {
-    EnsureLayer();
+    EnsureHeadlessLayer();
     const int small = static_cast<int>(state.range(0));
     PageList large = FollowedObjectDocument(10 * small), little = FollowedObjectDocument(small);
     const std::string path = TempPath("save.edt");
@@ -111,7 +102,7 @@ void BM_SaveFollowedObjects(benchmark::State &state) {
 }
 
 void BM_LoadFollowedObjects(benchmark::State &state) {
-    EnsureLayer();
+    EnsureHeadlessLayer();
     const int small = static_cast<int>(state.range(0));
     const std::string largePath = TempPath("large.edt"), smallPath = TempPath("small.edt");
     {

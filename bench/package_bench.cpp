@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/headless_layer.h"
 #include "bench/same_run.h"
 #include "core/document/doc_file_format.h"
 #include "core/settings/data_files.h"
@@ -25,18 +26,8 @@ namespace fs = std::filesystem;
 constexpr int kResources = 500;
 constexpr size_t kResourceBytes = 16 * 1024;
 
-void EnsureLayer() {
-    static bool started = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        TestStartHeadless();
-        return true;
-    }();
-    (void)started;
-}
-
 void BM_RegisterPackageResources(benchmark::State &state) {
-    EnsureLayer();
+    EnsureHeadlessLayer();
     const char *tmp = std::getenv("TMPDIR");
     const fs::path root =
         fs::path(tmp && *tmp ? tmp : "/tmp") / ("tavirex_pkg_bench_" + std::to_string(getpid()));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/headless_layer.h"
 #include "bench/same_run.h"
 #include "core/document/doc_file_format.h"
 #include "core/document/locked_block.h"
@@ -20,16 +21,6 @@ namespace {
 
 constexpr int kPages = 100;
 constexpr int kObjectsPerPage = 20;
-
-void EnsureLayer() {
-    static bool started = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        TestStartHeadless();
-        return true;
-    }();
-    (void)started;
-}
 
 // A page of pictures, shapes and short texts (8 characters), every third with an in-effect
 // and every fifth following its neighbour.
@@ -96,7 +87,7 @@ void ReadDump(FILE *dump) {
 }
 
 void BM_PlayDumpWriteAndRead(benchmark::State &state) {
-    EnsureLayer();
+    EnsureHeadlessLayer();
     std::vector<PageRecord> pages;
     for (int p = 0; p < kPages; p++)
         pages.push_back(BenchPage(p));

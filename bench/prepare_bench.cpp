@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/headless_layer.h"
 #include "core/document/page_store.h"
 #include "core/document/record_ops.h"
 #include "core/files/file_commands.h"
@@ -22,16 +23,6 @@ namespace {
 constexpr int kPages = 20;
 constexpr int kObjectsPerPage = 20;
 constexpr double kFrameNs = 1e9 / 60.0;
-
-void EnsureLayer() {
-    static bool started = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        TestStartHeadless();
-        return true;
-    }();
-    (void)started;
-}
 
 void MakeDocument() {
     PageListClear(&PageStore);
@@ -62,7 +53,7 @@ void MakeDocument() {
 }
 
 void BM_PreparePlayFiles1024(benchmark::State &state) {
-    EnsureLayer();
+    EnsureHeadlessLayer();
     MakeDocument();
     const std::string folder = std::string(P_tmpdir) + "/tavirex-prepare-bench";
     std::snprintf(PlayDumpPath, sizeof PlayDumpPath, "%s.DMP", folder.c_str());
