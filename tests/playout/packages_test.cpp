@@ -27,6 +27,7 @@
 #include "tests/core/config_test_util.h"
 #include "tests/core/doc_test_util.h"
 #include "tests/core/document_file_fixture.h"
+#include "tests/playout/stream_bytes.h"
 
 namespace {
 
@@ -50,17 +51,6 @@ std::set<std::string> Names(const fs::path &folder) {
     for (const auto &e : fs::directory_iterator(folder, ec))
         names.insert(e.path().filename().string());
     return names;
-}
-
-Bytes StreamBytes(FILE *f) {
-    std::fflush(f);
-    std::fseek(f, 0, SEEK_END);
-    Bytes bytes(static_cast<size_t>(std::ftell(f)), '\0');
-    std::rewind(f);
-    if (!bytes.empty()) {
-        EXPECT_EQ(std::fread(&bytes[0], 1, bytes.size(), f), bytes.size());
-    }
-    return bytes;
 }
 
 HGLOBAL NewImage(const char *path, int16_t mask = 0) {

@@ -16,6 +16,7 @@
 #include "playout/playout.h"
 #include "tests/case_names.h"
 #include "tests/core/doc_test_util.h"
+#include "tests/playout/stream_bytes.h"
 
 namespace {
 
@@ -121,17 +122,6 @@ FILE *NewStream() {
     FILE *f = std::tmpfile();
     EXPECT_NE(f, nullptr);
     return f;
-}
-
-Bytes Contents(FILE *f) {
-    std::fflush(f);
-    std::fseek(f, 0, SEEK_END);
-    Bytes bytes(static_cast<size_t>(std::ftell(f)), '\0');
-    std::rewind(f);
-    if (!bytes.empty()) {
-        EXPECT_EQ(std::fread(&bytes[0], 1, bytes.size(), f), bytes.size());
-    }
-    return bytes;
 }
 
 FILE *StreamOf(const Bytes &bytes) {
@@ -264,7 +254,7 @@ TEST_F(PlayDump, PageBlocksHaveTheirLayout) {
         const uint32_t lead = 316; // where the header would be
         std::fwrite(std::string(lead, '\0').data(), 1, lead, dump);
         ASSERT_EQ(WritePlayPageBlock(dump, index, &page, "C:\\SHOW\\ANIM0001.DMA"), 1);
-        const Bytes d = Contents(dump), x = Contents(index);
+        const Bytes d = StreamBytes(dump), x = StreamBytes(index);
         std::fclose(dump);
         std::fclose(index);
 
@@ -292,7 +282,7 @@ TEST_F(PlayDump, PageEffectSoundNamesFollowTheRecord) {
     SetSoundSlotFileName(&page.effects.out.sound, "C:\\OUT.WAV");
     FILE *dump = NewStream(), *index = NewStream();
     ASSERT_EQ(WritePlayPageBlock(dump, index, &page, nullptr), 1);
-    const Bytes d = Contents(dump);
+    const Bytes d = StreamBytes(dump);
     std::fclose(dump);
     std::fclose(index);
     ASSERT_EQ(d.size(), 4016u + 1 + 11);
@@ -306,7 +296,7 @@ Bytes ObjectBlockOfText(HGLOBAL text) {
     PageRecord page = PageOf({text});
     FILE *dump = NewStream();
     EXPECT_EQ(WritePageObjectBlock(dump, &page), 1);
-    Bytes d = Contents(dump);
+    Bytes d = StreamBytes(dump);
     std::fclose(dump);
     FreePageContents(&page);
     return d;
@@ -349,7 +339,7 @@ TEST_F(PlayDump, PlayListTakesInEffectObjectsFirstAndNumbersFromTheTail) {
         PageRecord page = PageOf(objects);
         FILE *dump = NewStream();
         ASSERT_EQ(WritePageObjectBlock(dump, &page), 1);
-        const Bytes d = Contents(dump);
+        const Bytes d = StreamBytes(dump);
         std::fclose(dump);
         const uint32_t n = static_cast<uint32_t>(objects.size());
         ASSERT_EQ(U32At(d.data(), 0), n);
@@ -483,7 +473,7 @@ Bytes ObjectBlockOf(const std::vector<HGLOBAL> &objects) {
     PageRecord page = PageOf(objects);
     FILE *dump = NewStream();
     EXPECT_EQ(WritePageObjectBlock(dump, &page), 1);
-    Bytes d = Contents(dump);
+    Bytes d = StreamBytes(dump);
     std::fclose(dump);
     FreePageContents(&page);
     return d;
@@ -595,7 +585,7 @@ TEST_F(PlayDump, ObjectsOfNoKnownKindAreNotWritten) {
     PageRecord page = PageOf({NewObject(ObjectImage), odd});
     FILE *dump = NewStream();
     EXPECT_EQ(WritePageObjectBlock(dump, &page), 0);
-    EXPECT_EQ(Contents(dump).size(), 0u);
+    EXPECT_EQ(StreamBytes(dump).size(), 0u);
     std::fclose(dump);
     FreePageContents(&page);
 }
