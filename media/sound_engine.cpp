@@ -753,6 +753,14 @@ int CountBusyChannels(int all) {
     return all ? BusyChannelCount : BusyChannelCount - LoopChannelCount;
 }
 
+int HasFadingLoopSound() {
+    Lock lock;
+    for (const SoundChannel &c : SoundChannels)
+        if (c.active && c.loop && !c.paused && c.fadeOut > 0)
+            return 1;
+    return 0;
+}
+
 namespace {
 
 template <class F> int WithChannel(const SoundRecord *record, F f) {

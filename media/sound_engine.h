@@ -88,6 +88,8 @@ void FadeOutBackgroundSound();
 int IsSoundPlaying(const SoundRecord *record);
 int GetSoundPlayPosition(const SoundRecord *record);
 int CountBusyChannels(int all);
+// 1 when a running, unpaused looping channel's sound has a fade-out time.
+int HasFadingLoopSound();
 int SetSoundNotify(const SoundRecord *record, int code, int parameter);
 int GetSoundTicksLeft(const SoundRecord *record);
 int SetSoundTicksLeft(const SoundRecord *record, int ticks);

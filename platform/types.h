@@ -52,6 +52,7 @@ typedef uint32_t HMODULE;
 typedef uint32_t HMENU;
 typedef uint32_t HICON;
 typedef uint32_t HCURSOR;
+typedef uint32_t HIMC;
 
 #define CALLBACK
 #define WINAPI

@@ -1,21 +1,18 @@
 // Stand-ins for playout until it is built: nothing is played.
 #include <cstdio>
 
+#include "core/document/page_store.h"
 #include "core/frame/pending_panel.h"
-#include "core/shell/pending_command.h"
+#include "platform/gdi/gdi.h"
 #include "platform/user/message.h"
+#include "playout/play_loop.h"
 #include "playout/playout.h"
+#include "render/chain_walkers.h"
+#include "render/surfaces.h"
 
 // ---- Windows -------------------------------------------------------------------------------
-TAVIREX_PENDING_PANEL(OAControlWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
 TAVIREX_PENDING_PANEL(OnAirWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
 
-LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-LRESULT CALLBACK DisplayBackgrndWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 LRESULT CALLBACK DisplayNavigatorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -23,29 +20,39 @@ LRESULT CALLBACK DisplayNavigatorWindowProc(HWND window, UINT message, WPARAM wP
 // ---- Play words ----------------------------------------------------------------------------
 int PlayingFlag = 0;
 HWND DisplayWindowHandle = 0;
-int PlayBreakRequest = 0;
-int PlayLoopKey = 0;
-int DisplayWindowKey = 0;
-int DisplayStopFlag = 0;
 int MultiFileMode = 0;
-int ManualAdvance = 0;
-int DisplayVideoClipCount = 0;
 
 // ---- Preparing and playing -----------------------------------------------------------------
-// Until the play poller lands: the edit poller outside play, no breaks in play.
-int PollUserBreak() {
-    return PlayingFlag ? 0 : PollEditBreak();
-}
 // Until the clock display lands: it ends at once.
 int ClockCounterFinished = 0;
 void RunClockCounter(HWND) {
     ClockCounterFinished = 1;
 }
-// No trigger waits yet: every trigger has fired.
-int WaitEffectTrigger(EffectTrigger *) {
-    return 1;
-}
 void SyncOnAirButtons(HWND) {}
+// Until the page show lands: the page image (background and static objects) copied to the
+// window at once, no sound, transition or effect.
+void ShowPlayPage(HWND window, EffectTimingRecord *) {
+    BreakPending = 0;
+    BreakKey = 27;
+    ShownObjectList = LoadedObjectList;
+    LoadedObjectList = 0;
+    HDC back = CanvasBackSurface.dc;
+    if (!back || !PlayPageImageDc)
+        return;
+    const int w = PageSize.cx, h = PageSize.cy;
+    BitBlt(back, 0, 0, w, h, PlayPageImageDc, 0, 0, SRCCOPY);
+    if (HGLOBAL head = ShownObjectList) {
+        const int32_t fullRedraw = DirtyRects.fullRedraw;
+        DirtyRects.fullRedraw = 1;
+        RenderStaticObjectsUpTo(back, nullptr, head, head, head, 1, 1);
+        DirtyRects.fullRedraw = fullRedraw;
+    }
+    HDC dc = GetDC(window);
+    BitBlt(dc, 0, 0, w, h, back, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+}
+// Until the page show lands: no leave transition.
+void PlayPageLeaveEffect(HWND) {}
 // No players exist yet.
 int RunVideoObject(ObjectRecord *) {
     return 0;
@@ -88,8 +95,4 @@ int PlayRangeFrom = 1;
 int PlayRangeTo = 1;
 DocFileHeader PlayResolutionSettings{};
 
-// Reached by Play once the play range lies in the dump.
-void OpenPlayDisplay(HWND owner) {
-    ShowCommandNotAvailable(owner, "Play");
-}
 void DrawOnAirDumpFileName(HWND, int, int) {}

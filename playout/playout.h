@@ -15,35 +15,55 @@ void RegisterOnAirWnd(HINSTANCE instance);
 HWND CreateOnAirWnd(HINSTANCE instance, HWND mainWindow);
 void RegisterOAControlWnd(HINSTANCE instance);
 HWND CreateOAControlWnd(HINSTANCE instance, HWND mainWindow);
+// The live control panel: Tab, Enter and Esc key-downs it gets go on to the display window.
+LRESULT CALLBACK OAControlWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Its page position (a hidden scroll bar, control id 1): the play range from..to at from, and
+// the page requested in play (0-based index; the position is index + 1).
+void SetOAControlPageRange(int from, int to);
+void SetOAControlPage(int pageIndex);
 
 // ---- Play words ----------------------------------------------------------------------------
-extern int PlayingFlag;           // a document is being played
-extern HWND DisplayWindowHandle;  // the play display window while playing
-extern int PlayBreakRequest;      // asks the play loop to stop
-extern int PlayLoopKey;           // the key the play loop acts on next
-extern int DisplayWindowKey;      // the key the display window acts on next
-extern int DisplayStopFlag;       // the display window's stop request
-extern int MultiFileMode;         // the on-air panel plays the play list
-extern int ManualAdvance;         // 1 manual, 0 automatic page advance
-extern int DisplayVideoClipCount; // clips started on the play display
+extern int PlayingFlag;          // a document is being played
+extern HWND DisplayWindowHandle; // the play display window while playing
+extern int AdvanceKey;           // the key that ended the manual wait (13, 27, 33, 34)
+extern int PlayStopRequested;    // play ends at the loop's next check
+extern int MultiFileMode;        // the on-air panel plays the play list
+extern int ManualAdvance;        // 1 manual, 0 automatic page advance
+extern int PlayActive;           // the display window exists: breaks are polled for play
+extern int NavigatorRequested;   // the navigator is asked for (F9, Tab into manual, a click)
+// Flips ManualAdvance and tells the live control panel.
+void ToggleAdvanceMode();
+// Tells the live control panel that the advance mode changed.
+void RefreshOAControlMode();
+extern int RunningVideoCount; // started videos still running on the play display
 
 // ---- Preparing and playing -----------------------------------------------------------------
 // The open document's play files (playout/prepare.h) and the play list's (the same as
 // PreparePlayFilesFromList). 1 when written.
 int PreparePlayFiles();
 int PrepareMultiFilePlay();
-// Non-zero when the running drawing or effect must stop.
+// Non-zero when the running drawing or effect must stop: the play poller while PlayActive,
+// else the edit poller (playout/break_polling.cpp).
 int PollUserBreak();
-// The edit poller (playout/edit_poller.cpp): looks at the first queued key-down without
-// taking it. Esc (unless EscConsumed), Page Up and Page Down raise the break; Space pauses
-// until Enter (go on) or a break key, dropping what it reads meanwhile. While the canvas
-// paints, a break also marks the paint broken. Non-zero: stop now.
+// The play poller reads the keys' down state: Esc (unless EscConsumed) breaks; F9 asks for
+// the navigator in manual advance; Tab toggles the advance mode, Page Up and Page Down break
+// from the next poll on (each once per press, while PlayActive); Space pauses, dispatching
+// messages, until Enter (go on) or Esc (break). Non-zero: stop now.
+int PollPlayBreak();
+// The edit poller looks at the first queued key-down without taking it. Esc (unless
+// EscConsumed), Page Up and Page Down raise the break, as does one of them held down behind
+// another queued key; Space pauses until Enter (go on) or a break key, dropping what it
+// reads meanwhile. While the canvas paints, a break also marks the paint broken.
 int PollEditBreak();
 // The break state: once pending, every poll stops at once until the work's owner clears it.
 extern int BreakPending;
 extern int BreakKey;    // 27 Esc, 33 Page Up, 34 Page Down
 extern int EscConsumed; // an Esc just closed a panel or asked for a repaint: not a break
 extern int SpaceTyped;  // a space was just typed into text: Space does not pause
+// The play poller's Tab, Page Up and Page Down latches: seen down and not released since.
+extern int TabLatch;
+extern int PageUpLatch;
+extern int PageDownLatch;
 // The clock or counter display run on a window until it ends; then its finished mark is set.
 void RunClockCounter(HWND window);
 extern int ClockCounterFinished;
@@ -94,8 +114,9 @@ extern int PlayRangeTo;
 // The play-resolution settings; a dump's header replaces them when play starts from it.
 extern DocFileHeader PlayResolutionSettings;
 // ReadPlayDumpHeader and the index readers: playout/play_dump.h.
-// Checks the play resolution, switches the display and opens the play windows.
-void OpenPlayDisplay(HWND owner);
+// Checks the play resolution, switches the display and opens the play windows
+// (playout/play_display.h): the display window, or 0 after the box on parent saying why.
+HWND OpenPlayDisplay(HWND parent);
 // Redraws the play panel's dump file-name field (entry 10, state 201 normal).
 void DrawOnAirDumpFileName(HWND panel, int entry, int state);
 

@@ -341,7 +341,7 @@ void RenderVideoObject(HDC dc, HGLOBAL, ObjectRecord *object, int x, int y, int 
         HWND window = EditCanvasWindow;
         if (PlayingFlag) {
             window = DisplayWindowHandle;
-            ++DisplayVideoClipCount;
+            ++RunningVideoCount;
         }
         OpenVideoClip(window, object);
         RunVideoObject(object);

@@ -679,6 +679,9 @@ void PlayRangeInDump(int count, int first) {
     if (PlayRangeFrom > PlayRangeTo)
         return;
     if (PlayRangeFrom >= first && PlayRangeTo < first + count) {
+        // The play panel chooses the range; the rest of the settings are the index head's.
+        DocumentPlaySettings.firstPage = static_cast<uint32_t>(PlayRangeFrom);
+        DocumentPlaySettings.lastPage = static_cast<uint32_t>(PlayRangeTo);
         OpenPlayDisplay(MainWindow);
         return;
     }

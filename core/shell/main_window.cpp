@@ -182,10 +182,10 @@ bool OnClose(HWND window) {
     if (PlayingFlag) {
         // The play loop runs nested below us: ask it to stop and let it unwind before the
         // windows go; it posts WM_CLOSE again on its way out.
-        PlayBreakRequest = 1;
-        PlayLoopKey = 27;
-        DisplayWindowKey = 27;
-        DisplayStopFlag = 1;
+        BreakPending = 1;
+        BreakKey = 27;
+        AdvanceKey = 27;
+        PlayStopRequested = 1;
         CloseWhenPlayEnds = 1;
         return false;
     }

@@ -21,6 +21,8 @@
 #include "platform/kernel/codepage_internal.h"
 #include "platform/kernel/text_conv.h"
 #include "platform/user/window_state.h"
+#include "platform/user/display.h"
+#include "platform/user/imm.h"
 #include "platform/lifecycle.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
@@ -81,6 +83,9 @@ struct Backend {
     // The caret's rectangle the input method is told (screen coordinates).
     bool textInputRectSet = false;
     RECT textInputRect{};
+    // What the desktop was last told: OS text input on, the OS window full screen.
+    bool textInputOn = false;
+    bool fullScreenShown = false;
 };
 
 Backend g;
@@ -417,7 +422,7 @@ void OsWindowSizeFor(int w, int h, int &winW, int &winH) {
 
 // Fits the OS window to a new screen size (a display mode change).
 void FitWindowToScreen(int w, int h) {
-    if (!g.window || (g.shownW == w && g.shownH == h))
+    if (!g.window || g.fullScreenShown || (g.shownW == w && g.shownH == h))
         return;
     g.shownW = w;
     g.shownH = h;
@@ -982,6 +987,7 @@ bool BackendStart() {
     if (!g.pollingDriver)
         SDL_SetWindowHitTest(g.window, HitTestOsWindow, nullptr);
     SDL_StartTextInput();
+    g.textInputOn = true;
     g.needPresent = true;
     return true;
 }
@@ -1014,12 +1020,39 @@ bool IsUiThread() {
     return std::this_thread::get_id() == g_uiThread;
 }
 
+// OS text input follows the focus window's input-method context, and the OS window the
+// display's full screen state. Headless without SDL only the state is kept.
+static void SyncDesktopStates() {
+    const bool wantText = TextInputWantedForFocus();
+    if (wantText != g.textInputOn) {
+        g.textInputOn = wantText;
+        if (g.sdlUp) {
+            if (wantText)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+        }
+    }
+    const bool wantFull = DisplayFullScreen() != FALSE;
+    if (wantFull != g.fullScreenShown) {
+        g.fullScreenShown = wantFull;
+        if (g.window && !g.pollingDriver)
+            SDL_SetWindowFullscreen(g.window, wantFull ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        // Back from full screen the window is fitted to the virtual screen again.
+        if (!wantFull)
+            g.shownW = g.shownH = 0;
+        g.needPresent = true;
+    }
+}
+
 void PumpOsEvents() {
     if (!IsUiThread())
         return;
     // Every wait and pump of the user-interface thread passes here: a stop signal ends
     // the program from whatever loop it is in, a modal one included.
     LeaveIfStopSignalled();
+    if (g.started && !g.inPump)
+        SyncDesktopStates();
     if (!g.started || !g.sdlUp || g.inPump)
         return;
     g.inPump = true;
@@ -1082,6 +1115,14 @@ void FollowCaretWithTextInput(HWND window, int x, int y, int width, int height) 
         return;
     SDL_Rect r = ToOsWindowRect(g.textInputRect);
     SDL_SetTextInputRect(&r);
+}
+
+bool OsTextInputOn() {
+    return g.textInputOn;
+}
+
+bool OsWindowFullScreen() {
+    return g.fullScreenShown;
 }
 
 bool TextInputCaretRect(RECT *screenRect) {

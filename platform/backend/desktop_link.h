@@ -44,5 +44,9 @@ void ConfineOsPointer(const RECT *screenRect);
 // coordinates, right and bottom excluded; false before any.
 void FollowCaretWithTextInput(HWND window, int x, int y, int width, int height);
 bool TextInputCaretRect(RECT *screenRect);
+// What the desktop was last told (kept headless too): OS text input on (the focus window's
+// input-method context), the OS window full screen (DisplaySetFullScreen).
+bool OsTextInputOn();
+bool OsWindowFullScreen();
 
 } // namespace plat

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/user/display.h"
+#include "platform/backend/desktop_link.h"
 #include "platform/kernel/handles.h"
 #include "platform/user/window_internal.h"
 #include "platform/lifecycle.h"
@@ -136,6 +137,7 @@ void TestStartHeadless(const TestOptions &opt) {
 
 void TestStop() {
     TestRecordMessages(false);
+    TestRecordDisplay(false);
     DestroyLeftoverWindows();
     DrainQueue();
     WindowModulesResetForTests();
@@ -357,4 +359,20 @@ std::vector<RecordedMsg> TestTakeRecordedMessages(HWND only) {
         if (m.hwnd == only)
             mine.push_back(m);
     return mine;
+}
+
+void TestRecordDisplay(bool on) {
+    DisplayRecordLog(on);
+}
+
+std::vector<DisplayLogEntry> TestTakeDisplayLog() {
+    return DisplayTakeLog();
+}
+
+TestOsWindowState TestOsWindow() {
+    plat::PumpOsEvents();
+    TestOsWindowState state;
+    state.fullScreen = plat::OsWindowFullScreen();
+    state.textInput = plat::OsTextInputOn();
+    return state;
 }

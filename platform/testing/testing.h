@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/display.h"
 #include "platform/user/window_state.h"
 #include "platform/settings.h"
 #include "platform/types.h"
@@ -70,3 +71,14 @@ struct RecordedMsg {
 void TestRecordMessages(bool on); // on: starts a fresh record
 // Takes the record (all of it is cleared) and returns the messages of one window, or all.
 std::vector<RecordedMsg> TestTakeRecordedMessages(HWND only = 0);
+
+// The display's mode changes and full screen switches, while recording is on (TestStop
+// turns it off).
+void TestRecordDisplay(bool on); // on: starts a fresh log
+std::vector<DisplayLogEntry> TestTakeDisplayLog();
+// What the backend last told the desktop, after a pump of OS events.
+struct TestOsWindowState {
+    bool fullScreen = false;
+    bool textInput = false;
+};
+TestOsWindowState TestOsWindow();

@@ -26,6 +26,9 @@ struct DisplayState {
     bool frozen = false;
     Mode start{};
     Mode current{};
+    bool fullScreen = false;
+    bool logging = false;
+    std::vector<DisplayLogEntry> log;
 };
 
 DisplayState &State() {
@@ -95,6 +98,7 @@ void DisplayResetForTests() {
     {
         PlatLock lock(PlatMutex());
         State().frozen = false;
+        State().fullScreen = false;
         start = SettingsStartMode();
     }
     ScreenSetSize(start.width, start.height);
@@ -149,10 +153,42 @@ LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags) {
             s.frozen = true;
         }
         s.current = target;
+        if (s.logging)
+            s.log.push_back(DisplayLogEntry{false, target.width, target.height, target.bpp, s.fullScreen});
         if (old.width == target.width && old.height == target.height && old.bpp == target.bpp)
             return DISP_CHANGE_SUCCESSFUL;
     }
     // The compose module may notify windows; never call it with the layer's lock held.
     ScreenSetSize(target.width, target.height);
     return DISP_CHANGE_SUCCESSFUL;
+}
+
+void DisplaySetFullScreen(BOOL on) {
+    PlatLock lock(PlatMutex());
+    DisplayState &s = State();
+    if (s.fullScreen == (on != FALSE))
+        return;
+    s.fullScreen = on != FALSE;
+    if (s.logging) {
+        const Mode m = CurrentMode();
+        s.log.push_back(DisplayLogEntry{true, m.width, m.height, m.bpp, s.fullScreen});
+    }
+}
+
+BOOL DisplayFullScreen() {
+    PlatLock lock(PlatMutex());
+    return State().fullScreen ? TRUE : FALSE;
+}
+
+void DisplayRecordLog(bool on) {
+    PlatLock lock(PlatMutex());
+    State().logging = on;
+    State().log.clear();
+}
+
+std::vector<DisplayLogEntry> DisplayTakeLog() {
+    PlatLock lock(PlatMutex());
+    std::vector<DisplayLogEntry> out;
+    out.swap(State().log);
+    return out;
 }

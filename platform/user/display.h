@@ -5,6 +5,8 @@
 // display starts in TAVIREX_DISPLAY_MODE, which need not be one of them.
 #pragma once
 
+#include <vector>
+
 #include "platform/types.h"
 
 // deviceName is ignored (one display). index: ENUM_CURRENT_SETTINGS or
@@ -20,6 +22,22 @@ LONG ChangeDisplaySettingsA(DEVMODEA *mode, DWORD flags);
 
 int DisplayCurrentWidth();
 int DisplayCurrentHeight();
+
+// Full screen: the OS window covers its monitor, the virtual screen scaled into it with its
+// proportions kept; off puts the window back to the virtual screen's size. Headless only
+// the state is kept.
+void DisplaySetFullScreen(BOOL on);
+BOOL DisplayFullScreen();
+
+// Test hooks: a log of the mode changes made (not the CDS_TEST checks) and of the full
+// screen switches, kept while recording is on.
+struct DisplayLogEntry {
+    bool fullScreenSwitch = false;      // else a mode change
+    int width = 0, height = 0, bpp = 0; // the mode after a change
+    bool fullScreen = false;            // the state after a switch
+};
+void DisplayRecordLog(bool on); // on: starts a fresh log
+std::vector<DisplayLogEntry> DisplayTakeLog();
 
 // Test hook: forgets any change and starts again from the start mode in Settings(),
 // resizing the virtual screen to it.

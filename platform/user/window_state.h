@@ -44,6 +44,9 @@ struct WindowObj {
     bool internalPaint = false;
     bool created = false;     // WM_CREATE returned
     bool destroying = false;
+    // Input-method context: until one is asked for or set, the window's own, made on demand.
+    bool inputContextSet = false;
+    HIMC inputContext = 0;
 };
 
 HandleTable<WindowObj, HKind::Window> &Windows();

@@ -431,14 +431,14 @@ TEST_F(ObjectRendererTest, VideoClipStartsOnlyWithItsInEffect) {
     InstallRecorders(false);
     HGLOBAL v = MakeObject('V', ObjectVideo, 10, 10, 8, 6);
     Edit(v, [&](ObjectRecord &o) { o.effects.in.code = 2; });
-    const int before = DisplayVideoClipCount;
+    const int before = RunningVideoCount;
     PlayingFlag = 1;
     RenderObjectIfVisible(dc_, nullptr, v, v, 0, 0);
-    EXPECT_EQ(DisplayVideoClipCount, before);
+    EXPECT_EQ(RunningVideoCount, before);
     RenderObjectIfVisible(dc_, nullptr, v, v, 1, 0);
-    EXPECT_EQ(DisplayVideoClipCount, before + 1);
+    EXPECT_EQ(RunningVideoCount, before + 1);
     EXPECT_EQ(g_log, "poll poll show:V@10,10,8x6/192 ");
-    DisplayVideoClipCount = before;
+    RunningVideoCount = before;
 }
 
 TEST_F(ObjectRendererTest, TextLineWithoutCharactersDrawsNothing) {

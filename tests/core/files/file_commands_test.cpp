@@ -406,14 +406,16 @@ TEST_F(FileCommands, PlayListEntryWithoutAListSaysSo) {
     EXPECT_EQ(TestMessageBoxCount(), 1);
 }
 
-// A playable dump of pageCount pages and its index of count entries from page first.
+// A playable dump of pageCount pages and its index of count entries from page first. Its play
+// window is wider than any display mode: a range it holds reaches the play display, which
+// refuses it with its box before any window is made.
 void WritePlayFiles(const std::string &dumpPath, uint32_t pageCount, uint32_t count, uint32_t first) {
     DocFileHeader h{};
     std::memcpy(h.product, kDocProductText, sizeof h.product);
     h.flags = 1;
     h.versionMajor = 1;
     h.pageCount = pageCount;
-    h.width = 640;
+    h.width = 2000;
     h.height = 480;
     WriteBytes(dumpPath, std::string(reinterpret_cast<const char *>(&h), sizeof h));
     std::string index(3420 + size_t(count) * 33028, '\0');
@@ -463,7 +465,7 @@ TEST_P(PlayFromDump, ReadsTheIndexHeadOnceAndPlaysOnlyARangeItHolds) {
     }
 }
 const PlayRangeCase kPlayRangeCases[] = {
-    {"Inside", 3, 5, "Play is not available yet."},
+    {"Inside", 3, 5, "CheckAndSetSuitablePlayResolution() failed!"},
     {"BeforeTheFirstPage", 2, 4, "Pages 3 to 5"},
     {"PastTheLastPage", 4, 6, "Pages 3 to 5"},
 };

@@ -26,7 +26,8 @@ class MainWindowRun : public ProgramRunTest {
   protected:
     void TearDown() override {
         PlayingFlag = 0;
-        PlayBreakRequest = PlayLoopKey = DisplayWindowKey = DisplayStopFlag = 0;
+        BreakPending = AdvanceKey = PlayStopRequested = 0;
+        BreakKey = 27;
         SelectionCount = 0;
         ProgramRunTest::TearDown();
     }
@@ -308,10 +309,10 @@ TEST_F(MainWindowRun, CloseWhilePlayingStopsThePlayFirstAndClosesWhenItEnds) {
         AnswerCloseQuestions();
         SendMessageA(main, WM_CLOSE, 0, 0);
         EXPECT_TRUE(IsWindow(main));
-        EXPECT_EQ(PlayBreakRequest, 1);
-        EXPECT_EQ(PlayLoopKey, 27);
-        EXPECT_EQ(DisplayWindowKey, 27);
-        EXPECT_EQ(DisplayStopFlag, 1);
+        EXPECT_EQ(BreakPending, 1);
+        EXPECT_EQ(BreakKey, 27);
+        EXPECT_EQ(AdvanceKey, 27);
+        EXPECT_EQ(PlayStopRequested, 1);
         EXPECT_EQ(CloseWhenPlayEnds, 1);
         // The play loop has unwound.
         PlayingFlag = 0;

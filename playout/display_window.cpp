@@ -1,0 +1,117 @@
+// "DisplayWindow": the window a prepared document plays in. Its creation loads the first
+// page; Enter, a click or the navigator start the page loop, which runs inside this
+// procedure; its close undoes the play display and returns to the Play task.
+#include "core/document/page_store.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/input.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+#include "playout/play_loop.h"
+#include "render/chain_walkers.h"
+#include "render/surfaces.h"
+
+namespace {
+
+void OnKeyDown(HWND window, WPARAM key) {
+    switch (key) {
+    case VK_F9:
+        NavigatorRequested = 1;
+        RunNavigatorLoop();
+        break;
+    case VK_TAB:
+        ToggleAdvanceMode();
+        break;
+    case VK_RETURN:
+        if (PlayStarted)
+            AdvanceKey = 13;
+        else
+            StartPlay(window);
+        break;
+    case VK_ESCAPE:
+        PlayStopRequested = 1;
+        if (!PlayStarted) {
+            SendMessageA(window, WM_CLOSE, 0, 0);
+            break;
+        }
+        AdvanceKey = 27;
+        BreakKey = 27;
+        BreakPending = 1;
+        break;
+    case VK_PRIOR:
+        // At the range's first page there is nothing before it: the key must not advance.
+        if (PlayStarted && RequestPreviousPage())
+            AdvanceKey = 33;
+        break;
+    case VK_NEXT:
+        if (PlayStarted) {
+            RequestNextPage();
+            AdvanceKey = 34;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The page as it stands: background and shown objects, composed off screen over the
+// invalid rectangle.
+void PaintPlaying(HDC dc, const RECT &area) {
+    HDC back = CanvasBackSurface.dc;
+    if (!back || !BackgroundCacheSurface.dc) {
+        FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return;
+    }
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    BitBlt(back, area.left, area.top, w, h, BackgroundCacheSurface.dc, area.left, area.top, SRCCOPY);
+    if (ShownObjectList)
+        RenderObjectChain(back, &area, ShownObjectList, ShownObjectList, 0);
+    BitBlt(dc, area.left, area.top, w, h, back, area.left, area.top, SRCCOPY);
+}
+
+} // namespace
+
+LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        OpenPlayPages(window);
+        return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(window, wParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        SetFocus(window);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!PlayStarted)
+            StartPlay(window);
+        else if (!ClickActionsArmed && AdvanceKey == 0)
+            AdvanceKey = 13;
+        return 0;
+    case WM_RBUTTONDOWN:
+        if (!PlayStarted) {
+            NavigatorAtStart = 1;
+            StartPlay(window);
+        } else {
+            NavigatorRequested = 1;
+            RunNavigatorLoop();
+        }
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(window, &ps);
+        if (PlayStarted)
+            PaintPlaying(dc, ps.rcPaint);
+        else
+            FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_CLOSE:
+        ClosePlayPages(window);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
