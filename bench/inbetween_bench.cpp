@@ -13,6 +13,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "render/surfaces.h"
+#include "tools/sample_objects.h"
 
 namespace {
 
@@ -25,24 +26,10 @@ void AppendFrame(int dx) {
     InitPageRecord(&page);
     HGLOBAL head = 0;
     for (int i = 0; i < 20; i++) {
-        HGLOBAL h = AllocRecordBlock<ObjectRecord>();
+        HGLOBAL h = NewSampleShape(ObjectShapeA, (i * 47) % 480 + dx, (i * 31) % 400 + 20, 80, 60,
+                                   static_cast<COLORREF>(0x102030 * (i + 1) & 0xFFFFFF));
         LockedBlock<ObjectRecord> o(h);
-        o->kind = ObjectShapeA;
         o->groupMask = 2;
-        o->x = int16_t((i * 47) % 480 + dx);
-        o->y = int16_t((i * 31) % 400 + 20);
-        o->width = 80;
-        o->height = 60;
-        ShapeObjectData &data = o->data.shape;
-        data.instance.opr[0] = 1;
-        data.instance.opr[1] = -1000;
-        ShapePart &part = data.instance.parts[0];
-        part.type = 1;
-        part.combine = 2;
-        part.left = 4, part.top = 4, part.right = 76, part.bottom = 56;
-        data.fill2.kind = 0;
-        data.fill2.stopCount = 1;
-        data.fill2.stops[0] = ColorStop{0, 0, static_cast<uint32_t>(0x102030 * (i + 1) & 0xFFFFFF)};
         o->next = head;
         head = h;
     }

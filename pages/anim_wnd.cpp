@@ -35,7 +35,6 @@ constexpr int kWidth = 286;
 constexpr int kHeight = 649;
 constexpr int kItemCount = 21;
 constexpr DWORD kHelpContext = 108;
-constexpr UINT_PTR kTypingTimer = 100;
 constexpr int kFrameCountUpDownId = 203;
 constexpr int kFrameDelayUpDownId = 204;
 constexpr int kFieldCount = 5;
@@ -282,18 +281,13 @@ LRESULT CALLBACK FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             ApplyField(field);
             return 0;
         }
-        if ((wParam >= '0' && wParam <= '9') || wParam == VK_BACK) {
-            const LRESULT r = CallWindowProcA(EditProc, window, message, wParam, lParam);
-            // The end frame waits for Enter or the focus leaving: typing "1" of "12" would
-            // otherwise pull the begin frame down.
-            if (field != 1)
-                SetTimer(window, kTypingTimer, 10, nullptr);
+        // The end frame waits for Enter or the focus leaving: typing "1" of "12" would
+        // otherwise pull the begin frame down.
+        if (LRESULT r; TypeFieldDigit(window, EditProc, wParam, lParam, field != 1, &r))
             return r;
-        }
         return 0;
     case WM_TIMER:
-        if (wParam == kTypingTimer) {
-            KillTimer(window, kTypingTimer);
+        if (TakeFieldTypingTimer(window, wParam)) {
             Typed = 1;
             ApplyField(field);
             return 0;

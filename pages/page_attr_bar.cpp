@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kFieldCount = 6;
 constexpr int kFirstUpDownId = 100;
-constexpr UINT_PTR kTypingTimer = 100;
 constexpr int kFirstSpacingButton = 7;
 
 struct FieldPlace {
@@ -173,15 +172,11 @@ LRESULT CALLBACK FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             ApplyField(field);
             return 0;
         }
-        if ((wParam >= '0' && wParam <= '9') || wParam == VK_BACK) {
-            const LRESULT r = CallWindowProcA(EditProc, window, message, wParam, lParam);
-            SetTimer(window, kTypingTimer, 10, nullptr);
+        if (LRESULT r; TypeFieldDigit(window, EditProc, wParam, lParam, true, &r))
             return r;
-        }
         return 0;
     case WM_TIMER:
-        if (wParam == kTypingTimer) {
-            KillTimer(window, kTypingTimer);
+        if (TakeFieldTypingTimer(window, wParam)) {
             Typed = 1;
             ApplyField(field);
             return 0;

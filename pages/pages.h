@@ -171,6 +171,12 @@ struct FieldDrag {
 // Feeds one mouse message of the field's window: a press starts the drag, a release ends it,
 // a move with the button held answers the change to apply (0: nothing to apply).
 int TrackFieldDrag(FieldDrag *drag, int field, UINT message, WPARAM wParam, LPARAM lParam);
+// A number field's typing: a digit or Backspace goes into the field through its edit
+// procedure and, with startTimer, starts the field's 10 ms typing timer, whose end applies the
+// typed number. true (the edit procedure's answer in *result) when the character was one.
+bool TypeFieldDigit(HWND field, WNDPROC editProc, WPARAM ch, LPARAM lParam, bool startTimer, LRESULT *result);
+// true when timer is the field's typing timer come due; it is stopped.
+bool TakeFieldTypingTimer(HWND field, WPARAM timer);
 // The last name given to SetMainWindowTitle.
 extern char MainWindowDocumentName[256];
 // Remembers the document name and sets the main window's title from it.

@@ -50,3 +50,24 @@ int TrackFieldDrag(FieldDrag *drag, int field, UINT message, WPARAM wParam, LPAR
         return 0;
     }
 }
+
+namespace {
+constexpr UINT_PTR kFieldTypingTimer = 100;
+} // namespace
+
+bool TypeFieldDigit(HWND field, WNDPROC editProc, WPARAM ch, LPARAM lParam, bool startTimer,
+                    LRESULT *result) {
+    if (!((ch >= '0' && ch <= '9') || ch == VK_BACK))
+        return false;
+    *result = CallWindowProcA(editProc, field, WM_CHAR, ch, lParam);
+    if (startTimer)
+        SetTimer(field, kFieldTypingTimer, 10, nullptr);
+    return true;
+}
+
+bool TakeFieldTypingTimer(HWND field, WPARAM timer) {
+    if (timer != kFieldTypingTimer)
+        return false;
+    KillTimer(field, kFieldTypingTimer);
+    return true;
+}
