@@ -13,6 +13,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-nanum
   xdg-utils
   libfluidsynth-dev timgm6mb-soundfont
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   ccache
 )
 
