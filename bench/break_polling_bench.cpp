@@ -49,7 +49,7 @@ void BM_PollUserBreakEditor(benchmark::State &state) {
 void BM_PollUserBreakPlay(benchmark::State &state) {
     PollWithNoKeyDown(state, 1);
 }
-// What the play poller is made of: the six key-state reads it makes with no key down.
+// For comparison: the play keys read one at a time, six key-state reads with no key down.
 void BM_SixKeyStateReads(benchmark::State &state) {
     if (!EnsureHeadlessEngine()) {
         state.SkipWithError("render engine not started");

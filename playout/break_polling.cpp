@@ -25,6 +25,19 @@ bool KeyDown(int key) {
     return GetAsyncKeyState(key) < 0;
 }
 
+// The play keys as they stand at the start of one play poll, read together.
+struct PlayKeys {
+    static constexpr int kKeys[6] = {VK_ESCAPE, VK_F9, VK_TAB, VK_PRIOR, VK_NEXT, VK_SPACE};
+    SHORT state[6] = {};
+    PlayKeys() { GetAsyncKeyStates(kKeys, 6, state); }
+    bool Down(int key) const {
+        for (int i = 0; i < 6; i++)
+            if (kKeys[i] == key)
+                return state[i] < 0;
+        return KeyDown(key);
+    }
+};
+
 int RaiseBreak(WPARAM key) {
     BreakKey = static_cast<int>(key);
     BreakPending = 1;
@@ -88,13 +101,13 @@ int EditPause() {
 }
 
 // A latched key acts once per press: its latch clears only when the key is seen up.
-void ReleaseLatch(int &latch, int key) {
-    if (latch && !KeyDown(key))
+void ReleaseLatch(const PlayKeys &keys, int &latch, int key) {
+    if (latch && !keys.Down(key))
         latch = 0;
 }
 
-bool Pressed(int &latch, int key) {
-    if (latch || !KeyDown(key))
+bool Pressed(const PlayKeys &keys, int &latch, int key) {
+    if (latch || !keys.Down(key))
         return false;
     latch = 1;
     return true;
@@ -105,12 +118,13 @@ bool Pressed(int &latch, int key) {
 int PollPlayBreak() {
     if (BreakPending)
         return 1;
-    if (!EscConsumed && KeyDown(VK_ESCAPE)) {
+    const PlayKeys keys;
+    if (!EscConsumed && keys.Down(VK_ESCAPE)) {
         BreakKey = 27;
         BreakPending = 1;
         return 1;
     }
-    if (KeyDown(VK_F9)) {
+    if (keys.Down(VK_F9)) {
         if (!NavigatorRequested) {
             NavigatorRequested = 1;
             ManualAdvance = 1;
@@ -119,28 +133,28 @@ int PollPlayBreak() {
         return 0;
     }
     if (PlayActive) {
-        ReleaseLatch(TabLatch, VK_TAB);
-        ReleaseLatch(PageUpLatch, VK_PRIOR);
-        ReleaseLatch(PageDownLatch, VK_NEXT);
-        if (Pressed(TabLatch, VK_TAB)) {
+        ReleaseLatch(keys, TabLatch, VK_TAB);
+        ReleaseLatch(keys, PageUpLatch, VK_PRIOR);
+        ReleaseLatch(keys, PageDownLatch, VK_NEXT);
+        if (Pressed(keys, TabLatch, VK_TAB)) {
             ToggleAdvanceMode();
             if (ManualAdvance && !NavigatorRequested)
                 NavigatorRequested = 1;
             return 0;
         }
         // Page Up and Page Down stop the effect from the next poll on.
-        if (Pressed(PageUpLatch, VK_PRIOR)) {
+        if (Pressed(keys, PageUpLatch, VK_PRIOR)) {
             BreakKey = 33;
             BreakPending = 1;
             return 0;
         }
-        if (Pressed(PageDownLatch, VK_NEXT)) {
+        if (Pressed(keys, PageDownLatch, VK_NEXT)) {
             BreakKey = 34;
             BreakPending = 1;
             return 0;
         }
     }
-    if (!KeyDown(VK_SPACE)) {
+    if (!keys.Down(VK_SPACE)) {
         SpaceTyped = 0;
         return 0;
     }

@@ -3,12 +3,19 @@
 // kinds of shape, a picture and a video with a poster; the pictures are written beside it.
 // The two text lines are in group 1, the two shapes in group 2, the rest in no group.
 //
-//   sample_document <folder> [name] [pages]    (DEFAULT.EDT and 3 pages by default)
+//   sample_document <folder> [name] [pages] [timed|still] [WxH]
+//
+// DEFAULT.EDT, 3 pages and a 640 x 480 page by default.
+//
+// With "timed" every page in play waits 2 seconds, plays its active effect with a 1 kHz tone
+// (SAMPLE_TONE.WAV, 3 seconds) and waits 2 seconds more; the tone is also the first page's
+// background sound.
 //
 // Started with the folder the program opens at start-up (build/Tavirex/EDIT), the program
 // shows the first page of the sample when it starts.
 #include <fcntl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,11 +91,38 @@ HGLOBAL NewPicture(const std::string &path, int x, int y, int w, int h) {
     return block;
 }
 
+// A 16-bit mono PCM WAV file of a 1 kHz tone at 22050 Hz.
+bool WriteTone(const std::string &path, int seconds) {
+    const uint32_t rate = 22050, samples = rate * uint32_t(seconds), dataBytes = samples * 2;
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + dataBytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(dataBytes);
+    for (uint32_t i = 0; i < samples; ++i) {
+        const double phase = 2.0 * 3.14159265358979 * 1000.0 * double(i) / double(rate);
+        u16(uint16_t(int16_t(12000.0 * std::sin(phase))));
+    }
+    return std::fclose(f) == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [name] [pages]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [name] [pages] [timed]\n", argv[0]);
         return 2;
     }
     // The pictures are named by absolute paths, so the document finds them from anywhere.
@@ -97,6 +131,7 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(folder, error);
     const std::string path = folder + "/" + (argc > 2 ? argv[2] : "DEFAULT.EDT");
     const int pages = argc > 3 ? std::atoi(argv[3]) : 3;
+    const bool timed = argc > 4 && std::strcmp(argv[4], "timed") == 0;
     if (pages < 1 || pages > 999) {
         std::fprintf(stderr, "pages: 1 to 999\n");
         return 2;
@@ -106,6 +141,14 @@ int main(int argc, char **argv) {
     TestStartHeadless(options);
     DisplayDepth = {32, 4};
     CreateSolidPatternBrushes();
+    if (argc > 5) {
+        int w = 0, h = 0;
+        if (std::sscanf(argv[5], "%dx%d", &w, &h) != 2 || w < 64 || h < 48 || w > 4096 || h > 4096) {
+            std::fprintf(stderr, "page size: WxH, 64x48 to 4096x4096\n");
+            return 2;
+        }
+        PageSize = {w, h};
+    }
     if (StartRenderEngine() != 0) {
         std::fprintf(stderr, "the render engine did not start\n");
         return 1;
@@ -120,6 +163,13 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot write %s\n", picture.c_str());
         return 1;
     }
+    const std::string tone = folder + "/SAMPLE_TONE.WAV";
+    if (timed && !WriteTone(tone, 3)) {
+        std::fprintf(stderr, "cannot write %s\n", tone.c_str());
+        return 1;
+    }
+    // The page store shares a page's background sound name and leaves it to its owner.
+    SoundRecord firstBackground{};
     const char *titles[] = {"Page one", "Second page", "Third and last"};
     for (int n = 0; n < pages; ++n) {
         const int look = n % 3;
@@ -147,6 +197,22 @@ int main(int argc, char **argv) {
         }
         LinkChainInOrder(chain);
         page.objectHead = chain.front();
+        if (timed) {
+            for (int phase : {0, 1}) {
+                page.timing[phase].mode = TimingDefine;
+                page.timing[phase].value = 20;
+            }
+            page.effects.active.code = 2;
+            page.effects.active.speed = 5;
+            page.effects.active.repeat = 1;
+            SetSoundSlotFileName(&page.effects.active.sound, tone.c_str());
+            if (n == 0) {
+                SetSoundSlotFileName(&page.backgroundSound, tone.c_str());
+                page.backgroundSound.loaded = BackgroundSoundStart;
+                std::snprintf(page.backgroundSoundName, sizeof page.backgroundSoundName, "%s", tone.c_str());
+                firstBackground = page.backgroundSound;
+            }
+        }
         // The strip shows each page by its thumbnail, as a document saved by the program has.
         RenderPageThumbnail(&page);
         PageListAppend(&PageStore, &page);
@@ -162,6 +228,7 @@ int main(int argc, char **argv) {
     _close(fd);
     std::printf("%s: %d pages\n", path.c_str(), GetPageCount());
     PageListClear(&PageStore);
+    FreeSound(&firstBackground);
     FreeEffectSetSounds(&DocumentSettings.defaultPage.effects);
     FreeRenderEngine();
     DeleteSolidPatternBrushes();

@@ -86,6 +86,8 @@ struct Backend {
     // What the desktop was last told: OS text input on, the OS window full screen.
     bool textInputOn = false;
     bool fullScreenShown = false;
+    PresentStats presentStats;
+    bool paceOfRealDisplay = false; // benchmarks: no slower pace on the offscreen driver
 };
 
 Backend g;
@@ -483,6 +485,7 @@ void Present(bool force) {
     if (g.inPresent)
         return;
     g.inPresent = true;
+    const auto started = std::chrono::steady_clock::now();
     Uint64 now = RealMs();
     g.lastCheckMs = now;
     bool uploaded = false;
@@ -522,6 +525,12 @@ void Present(bool force) {
         SDL_RenderCopy(g.renderer, g.texture, nullptr, &d);
         SDL_RenderPresent(g.renderer);
         g.needPresent = false;
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - started)
+                              .count();
+        g.presentStats.presents++;
+        g.presentStats.totalUs += uint64_t(took);
+        g.presentStats.longestUs = std::max(g.presentStats.longestUs, uint64_t(took));
     }
     g.inPresent = false;
 }
@@ -1125,6 +1134,17 @@ bool OsWindowFullScreen() {
     return g.fullScreenShown;
 }
 
+PresentStats TakePresentStats() {
+    const PresentStats taken = g.presentStats;
+    g.presentStats = PresentStats{};
+    return taken;
+}
+
+void ResetPresentStats(bool paceOfRealDisplay) {
+    g.presentStats = PresentStats{};
+    g.paceOfRealDisplay = paceOfRealDisplay;
+}
+
 bool TextInputCaretRect(RECT *screenRect) {
     if (!g.textInputRectSet || !screenRect)
         return false;
@@ -1163,7 +1183,7 @@ void MaybePresent() {
     Uint64 interval = Uint64(std::max(0, Settings().presentIntervalMs));
     // Nobody looks at a headless window: present rarely there (a full present costs
     // about fifteen screen-sized copies), but keep the path alive.
-    if (g.pollingDriver)
+    if (g.pollingDriver && !g.paceOfRealDisplay)
         interval = std::max<Uint64>(interval, kHeadlessPresentMs);
     if (!g.needPresent && now - g.lastCheckMs < interval)
         return;

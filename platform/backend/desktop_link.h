@@ -48,5 +48,14 @@ bool TextInputCaretRect(RECT *screenRect);
 // input-method context), the OS window full screen (DisplaySetFullScreen).
 bool OsTextInputOn();
 bool OsWindowFullScreen();
+// Uploads of the screen to the OS window since the last reset, and what they took. A
+// benchmark may ask for the presentation pace of a real display on the offscreen driver.
+struct PresentStats {
+    uint64_t presents = 0;
+    uint64_t totalUs = 0;
+    uint64_t longestUs = 0;
+};
+PresentStats TakePresentStats();
+void ResetPresentStats(bool paceOfRealDisplay);
 
 } // namespace plat

@@ -153,6 +153,9 @@ void TestStop() {
 void TestPumpUntilIdle(int maxMessages) {
     MSG msg;
     for (int i = 0; i < maxMessages; i++) {
+        // Whatever the OS delivered is pending too, however soon after the last look.
+        plat::PumpOsEvents();
+        plat::MaybePresent();
         if (!PeekMessageA(&msg, 0, 0, 0, PM_REMOVE))
             return;
         if (msg.message == WM_QUIT) {

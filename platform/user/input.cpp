@@ -2,14 +2,15 @@
 #include "platform/user/input.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/backend/desktop_link.h"
-#include "platform/user/window_internal.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/rect.h"
 #include "platform/user/window.h"
+#include "platform/user/window_internal.h"
 
 namespace plat {
 namespace {
@@ -70,6 +71,15 @@ bool ApplyKey(uint8_t *t, UINT vk, bool down) {
         t[g] = uint8_t((t[g] & ~0x80) | (any ? 0x80 : 0));
     }
     return was;
+}
+
+// The live table's down bits, readable without the lock: break polls read them at every
+// drawing step. Written under PlatMutex after each change of the live table.
+std::atomic<uint8_t> AsyncDown[256];
+
+void PublishAsync(const uint8_t *t) {
+    for (int vk = 0; vk < 256; vk++)
+        AsyncDown[vk].store(t[vk] & 0x80, std::memory_order_relaxed);
 }
 
 bool Held(const uint8_t *t, UINT vk) {
@@ -245,6 +255,7 @@ void InputKey(UINT vk, bool down) {
     PlatLock lock(PlatMutex());
     InputState &s = In();
     bool was = ApplyKey(s.async, vk, down);
+    PublishAsync(s.async);
     UINT g = GenericKey(vk);
     bool alt = Held(s.async, VK_MENU);
     bool ctrl = Held(s.async, VK_CONTROL);
@@ -315,6 +326,7 @@ void InputMouseButton(int button, bool down, int x, int y) {
     if (Held(s.async, kKey[button]) == down)
         return; // no change
     ApplyKey(s.async, kKey[button], down);
+    PublishAsync(s.async);
     QueueMouse(down ? kDown[button] : kUp[button], s.cursor);
 }
 
@@ -337,6 +349,7 @@ void InputOnWindowDestroyed(HWND h) {
 void InputResetForTests() {
     PlatLock lock(PlatMutex());
     In() = InputState{};
+    PublishAsync(In().async);
 }
 
 // ---- taking input from the queue ---------------------------------------------------
@@ -594,12 +607,21 @@ SHORT GetAsyncKeyState(int vk) {
     if (vk < 0 || vk > 0xff)
         return 0;
     // Break polls spin on this with no message loop: keep input and the screen live.
-    if (OnUiThread()) {
-        PumpOsEvents();
-        MaybePresent();
+    if (OnUiThread())
+        PumpOsEventsCheaply();
+    return AsyncDown[vk].load(std::memory_order_relaxed) ? SHORT(0x8000) : SHORT(0);
+}
+
+void GetAsyncKeyStates(const int *keys, int count, SHORT *states) {
+    if (!keys || !states || count <= 0)
+        return;
+    if (OnUiThread())
+        PumpOsEventsCheaply();
+    for (int i = 0; i < count; i++) {
+        const int vk = keys[i];
+        states[i] =
+            vk >= 0 && vk <= 0xff && AsyncDown[vk].load(std::memory_order_relaxed) ? SHORT(0x8000) : SHORT(0);
     }
-    PlatLock lock(PlatMutex());
-    return Held(In().async, UINT(vk)) ? SHORT(0x8000) : SHORT(0);
 }
 
 BOOL GetKeyboardState(BYTE *keys) {
@@ -662,7 +684,7 @@ BOOL GetCursorPos(POINT *pt) {
     if (!pt)
         return FALSE;
     if (OnUiThread())
-        PumpOsEvents();
+        PumpOsEventsCheaply();
     *pt = InputCursorPos();
     return TRUE;
 }

@@ -20,6 +20,9 @@ typedef int16_t SHORT;
 SHORT GetKeyState(int vk);
 // Live state (OS events are pulled in first): 0x8000 while held.
 SHORT GetAsyncKeyState(int vk);
+// GetAsyncKeyState of several keys at one instant, for pollers that look at a handful of
+// keys at every drawing step: OS events are pulled in once for all of them.
+void GetAsyncKeyStates(const int *keys, int count, SHORT *states);
 // 256 bytes as GetKeyState gives them: 0x80 down, 0x01 toggled.
 BOOL GetKeyboardState(BYTE *keys);
 

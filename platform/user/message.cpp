@@ -431,10 +431,9 @@ BOOL GetMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 BOOL PeekMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (!msg)
         return FALSE;
-    if (OnUiThread()) {
-        PumpOsEvents();
-        MaybePresent();
-    }
+    // Peek loops poll: OS events come in at most once a millisecond.
+    if (OnUiThread())
+        PumpOsEventsCheaply();
     return PeekInternal(msg, hwnd, filterMin, filterMax, removeFlags & PM_REMOVE, false) ? TRUE : FALSE;
 }
 

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include <time.h>
+
 #include "platform/user/clock.h"
 #include "platform/user/window_internal.h"
 #include "platform/user/message.h"
@@ -62,19 +64,22 @@ void NotifyClockMoved() {
     Clk().moved.notify_all();
 }
 
-// GetTickCount may be called millions of times in a busy wait; OS events are pulled in at
-// most once per real millisecond.
-void PumpCheaply() {
-    thread_local SteadyClock::time_point last;
-    SteadyClock::time_point now = SteadyClock::now();
-    if (now - last < std::chrono::milliseconds(1))
+} // namespace
+
+// Busy waits and break polls call the clock, the key state and the queue millions of times:
+// OS events are pulled in (and the screen presented) at most once per millisecond of the
+// kernel's coarse clock, which costs a few nanoseconds to read.
+void PumpOsEventsCheaply() {
+    thread_local int64_t lastMs = -1;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (ms == lastMs)
         return;
-    last = now;
+    lastMs = ms;
     PumpOsEvents();
     MaybePresent();
 }
-
-} // namespace
 
 DWORD ClockNow() {
     ClockState &c = Clk();
@@ -223,7 +228,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 DWORD GetTickCount() {
     if (OnUiThread())
-        PumpCheaply();
+        PumpOsEventsCheaply();
     ClockState &c = Clk();
     if (c.driven.load(std::memory_order_acquire)) {
         if (DWORD step = c.autoAdvance.load(std::memory_order_relaxed)) {

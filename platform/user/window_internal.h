@@ -70,6 +70,8 @@ LRESULT EraseWithBrush(HWND h, HDC dc, HBRUSH brush);
 LRESULT CallWindowProcSpied(HWND h, UINT msg, WPARAM wp, LPARAM lp, MsgPath path);
 void NoteUiThread();
 bool OnUiThread();
+// timer.cpp: PumpOsEvents and MaybePresent, at most once a millisecond (hot polls).
+void PumpOsEventsCheaply();
 // Makes the calling thread the thread whose queue the layer serves.
 void MessageSetUiThread();
 

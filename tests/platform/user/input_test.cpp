@@ -1,5 +1,7 @@
 // Mouse and keyboard input: routing, coordinates, key state, capture, focus and
 // activation.
+#include <algorithm>
+
 #include "tests/platform/user/window_test_util.h"
 
 using namespace wintest;
@@ -240,6 +242,29 @@ TEST_F(Input, KeyStateFollowsTheQueueAndAsyncStateIsLive) {
     EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
     EXPECT_EQ(GetAsyncKeyState(-1), 0);
     EXPECT_EQ(GetAsyncKeyState(300), 0);
+}
+
+// Several keys read at once answer as each read alone, out-of-range keys as up; a test reset
+// of the input state lets go of every key.
+TEST_F(Input, SeveralKeysReadTogetherAnswerAsEachAlone) {
+    plat::InputKey(VK_TAB, true);
+    plat::InputKey(VK_RCONTROL, true);
+    const int keys[] = {VK_ESCAPE, VK_TAB, VK_CONTROL, VK_RCONTROL, VK_LCONTROL, -5, 256};
+    SHORT states[7];
+    std::fill(std::begin(states), std::end(states), SHORT(0x1234));
+    GetAsyncKeyStates(keys, 7, states);
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(states[i], GetAsyncKeyState(keys[i])) << "key " << keys[i];
+    EXPECT_EQ(states[1], SHORT(0x8000));
+    EXPECT_EQ(states[2], SHORT(0x8000));
+    EXPECT_EQ(states[4], 0);
+    EXPECT_EQ(states[5], 0);
+    GetAsyncKeyStates(nullptr, 7, states); // nothing to read: nothing written
+    EXPECT_EQ(states[1], SHORT(0x8000));
+    plat::InputResetForTests();
+    GetAsyncKeyStates(keys, 7, states);
+    for (SHORT state : states)
+        EXPECT_EQ(state, 0);
 }
 
 TEST_F(Input, KeyMessagesCarryRepeatAndTransitionBits) {
