@@ -29,30 +29,6 @@ void RunClockCounter(HWND) {
     ClockCounterFinished = 1;
 }
 void SyncOnAirButtons(HWND) {}
-// Until the page show lands: the page image (background and static objects) copied to the
-// window at once, no sound, transition or effect.
-void ShowPlayPage(HWND window, EffectTimingRecord *) {
-    BreakPending = 0;
-    BreakKey = 27;
-    ShownObjectList = LoadedObjectList;
-    LoadedObjectList = 0;
-    HDC back = CanvasBackSurface.dc;
-    if (!back || !PlayPageImageDc)
-        return;
-    const int w = PageSize.cx, h = PageSize.cy;
-    BitBlt(back, 0, 0, w, h, PlayPageImageDc, 0, 0, SRCCOPY);
-    if (HGLOBAL head = ShownObjectList) {
-        const int32_t fullRedraw = DirtyRects.fullRedraw;
-        DirtyRects.fullRedraw = 1;
-        RenderStaticObjectsUpTo(back, nullptr, head, head, head, 1, 1);
-        DirtyRects.fullRedraw = fullRedraw;
-    }
-    HDC dc = GetDC(window);
-    BitBlt(dc, 0, 0, w, h, back, 0, 0, SRCCOPY);
-    ReleaseDC(window, dc);
-}
-// Until the page show lands: no leave transition.
-void PlayPageLeaveEffect(HWND) {}
 // No players exist yet.
 int RunVideoObject(ObjectRecord *) {
     return 0;

@@ -92,9 +92,17 @@ int g_savedPackageMode = 0;
 char g_savedBaseFolder[256] = {};
 int g_closing = 0;
 
-void WaitStep() {
+} // namespace
+
+void PlayWaitStep() {
     if (g_waitHook)
         g_waitHook();
+}
+
+namespace {
+
+void WaitStep() {
+    PlayWaitStep();
 }
 
 void CursorOn(int on) {
@@ -161,20 +169,6 @@ int FirstShownPage(int index, uint32_t *offset, PageRecord *page) {
             return i;
     }
     return -1;
-}
-
-// The phase's sound by its start delay: queued, or at once (a negative delay holds the loop
-// that many tenths after the start).
-void StartPhaseSound(SoundRecord *sound) {
-    if (!sound->loaded)
-        return;
-    if (sound->startDelay > 0) {
-        PlaySoundDelayed(sound, 0, 0, 0);
-        return;
-    }
-    PlaySoundOnce(sound, 0, 0);
-    if (sound->startDelay < 0)
-        Sleep(static_cast<DWORD>(-sound->startDelay) * 100);
 }
 
 // A phase's wait by the advance mode.
@@ -356,6 +350,20 @@ void CopyPlayDumpFolder(char *folder, size_t size) {
 }
 
 } // namespace
+
+// The phase's sound by its start delay: queued, or at once (a negative delay holds the loop
+// that many tenths after the start).
+void StartPhaseSound(SoundRecord *sound) {
+    if (!sound->loaded)
+        return;
+    if (sound->startDelay > 0) {
+        PlaySoundDelayed(sound, 0, 0, 0);
+        return;
+    }
+    PlaySoundOnce(sound, 0, 0);
+    if (sound->startDelay < 0)
+        Sleep(static_cast<DWORD>(-sound->startDelay) * 100);
+}
 
 // ---- Repeat counts ---------------------------------------------------------------------------
 void ClearPageRepeats() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/document/records.h"
 #include "platform/types.h"
@@ -78,9 +79,33 @@ int WaitPlayKey();
 int PollPlayKey();
 void WaitRepeatDelay(int seconds);
 
-// ---- Page show (the page-show code) --------------------------------------------------------
+// Called at every step of play's waits and nested loops (the tests' hook, below).
+void PlayWaitStep();
+// A phase's sound by its start delay: queued (delay > 0), or at once, a negative delay then
+// holding the caller that many tenths. Nothing when no sound is loaded.
+void StartPhaseSound(SoundRecord *sound);
+
+// ---- Page show (playout/page_show.cpp) -----------------------------------------------------
+// Shows the page loaded in PlayPage on the display window: background and in sounds, the
+// in-transition from the screen to the page image, then the animation frames or the objects
+// with in-effects and the page's videos. The objects become ShownObjectList.
 void ShowPlayPage(HWND window, EffectTimingRecord *timing);
+// The leaving page's out entry between two pages: indexes 61 to 63 go to the new page image,
+// everything else (mask effects too) to black.
 void PlayPageLeaveEffect(HWND window);
+// One page effect from what dc shows to the picture in target: a mask effect (code > 0,
+// its picture missing: the code becomes 0 and the cut runs) or a page transition.
+void PlayPageEffect(HDC dc, HDC target, EffectDescriptor *entry);
+// The mask wipe of a page entry: random codes drawn, the step by speed, no delay. It always
+// ends on target's picture (a mask picture that is missing gives the cut).
+void PlayPageMaskEffect(HDC dc, HDC target, EffectDescriptor *entry);
+// The animation page's data file (PlayAnimationName) played on dc: 1 played, 0 the file
+// cannot be opened or there is no memory for it (a box then).
+int PlayAnimationPage(HDC dc);
+// The same from an open data file; the file is read to its end words or to what can be read.
+int PlayAnimationFile(HDC dc, FILE *file);
+// Until the videos started on the page have ended (RunningVideoCount 0) or a break.
+void WaitVideoObjects();
 
 // ---- The display window's own steps ---------------------------------------------------------
 // Creation's surfaces and first page, and the close back to the Play task.

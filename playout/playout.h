@@ -74,6 +74,16 @@ int RunVideoObject(ObjectRecord *object);
 // Opens on owner and runs every video object of the chain with no in-effect and an out-effect;
 // the number started.
 int RunVideoObjectsOfList(HWND owner, HGLOBAL firstObject);
+// Click action 3: the page of the play index shown over the screen (its in sound, objects
+// with their effects, act effect and timing, out effects), then the screen put back. 1 when
+// played; 0 with a box when the page is not in the index.
+int PlayPageOverlay(HWND window, int pageIndex);
+// The page effects strip's previews on the edit window, each on a copy of the current page
+// with the document's defaults put in; nothing when the entry's code is 0.
+void PreviewPageInEffect(HWND window);
+void PreviewPageActEffect(HWND window);
+void PreviewPageOutEffect(HWND window);
+extern int PreviewEffectRunning; // one of them is running
 // The on-air panel's options as for a new document (CURRENT, AUTO, COUNT, a repeat of 1).
 void ResetOnAirOptions();
 

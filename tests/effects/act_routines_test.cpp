@@ -334,17 +334,23 @@ TEST_P(EveryActEffectTest, MovesThePageOnlyInsideItsAreaAndEndsAsItBegan) {
     EXPECT_TRUE(Window() == start);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, EveryActEffectTest,
-                         ::testing::Combine(::testing::Range(2, 102), ::testing::Values(24, 32),
-                                            ::testing::Values(SizeCase{640, 480, 10}, SizeCase{331, 341, 7},
-                                                              SizeCase{203, 341, -3})),
-                         [](const auto &info) {
-                             const SizeCase &s = std::get<2>(info.param);
-                             return CaseName("effect " + std::to_string(std::get<0>(info.param)) + " at " +
-                                             std::to_string(std::get<1>(info.param)) + " bits " +
-                                             std::to_string(s.width) + "x" + std::to_string(s.height) +
-                                             " speed " + (s.speed < 0 ? "minus " : "") +
-                                             std::to_string(std::abs(s.speed)));
-                         });
+// Each display depth is its own suite, so neither runs long on a slow machine.
+const auto kEveryActEffectSizes =
+    ::testing::Values(SizeCase{640, 480, 10}, SizeCase{331, 341, 7}, SizeCase{203, 341, -3});
+auto EveryActEffectName = [](const auto &info) {
+    const SizeCase &s = std::get<2>(info.param);
+    return CaseName("effect " + std::to_string(std::get<0>(info.param)) + " at " +
+                    std::to_string(std::get<1>(info.param)) + " bits " + std::to_string(s.width) + "x" +
+                    std::to_string(s.height) + " speed " + (s.speed < 0 ? "minus " : "") +
+                    std::to_string(std::abs(s.speed)));
+};
+INSTANTIATE_TEST_SUITE_P(Numbers24, EveryActEffectTest,
+                         ::testing::Combine(::testing::Range(2, 102), ::testing::Values(24),
+                                            kEveryActEffectSizes),
+                         EveryActEffectName);
+INSTANTIATE_TEST_SUITE_P(Numbers32, EveryActEffectTest,
+                         ::testing::Combine(::testing::Range(2, 102), ::testing::Values(32),
+                                            kEveryActEffectSizes),
+                         EveryActEffectName);
 
 } // namespace
