@@ -5,6 +5,7 @@
 #include "core/shell/startup.h"
 #include "core/shell/tasks.h"
 #include "edit/edit.h"
+#include "media/gif_player.h"
 #include "media/media.h"
 #include "media/music.h"
 #include "output/output.h"
@@ -126,8 +127,8 @@ void OnCreate(HWND window) {
 void OnDestroy(HWND window) {
     KillTimer(window, kCanvasInvalidateTimer);
     CloseSerialPortDrained();
-    // The players draw from the engine's buffers: they stop before the buffers go.
-    StopAnimatedGifPlayers();
+    // The players draw into the canvas with the engine: they end before either goes.
+    EndAnimatedGifPlayers();
     DropCanvasSnapshot();
     FreeRenderEngine();
 }

@@ -54,12 +54,36 @@ void FreeVideoClipEventParams(ObjectRecord *object, long code, long param1, long
 int CloseVideoClip(ObjectRecord *object);
 // The video panel's play button takes this state (its preview ended).
 void VideoWndSetPlayButton(int state);
-int GrabVideoPosterFrame(HWND window, ObjectRecord *object);
+// Makes the object's poster once: opens the clip on the window, runs it for its poster time
+// and grabs the object's rectangle of the screen. 1 when a new poster was made.
+int CaptureVideoPoster(HWND window, ObjectRecord *object);
+// Sets the object's x, y, width and height from the clip's native picture; 1 or 0.
+int GetVideoNativeSize(ObjectRecord *object);
+// Runs an open clip for its poster time (or until its picture first moves) and stops it.
+int RunVideoClipForPoster(ObjectRecord *object);
+// Starts a player for a picture object of two or more frames just shown with its in-effect:
+// its frames are drawn into window over what backgroundDc holds at (0, 0), the object's size
+// (copied; the caller frees its DC). 1 when a player runs; 0 when the picture's frames cannot
+// be played (it stays still). More in media/gif_player.h.
 int StartAnimatedGifPlayer(HWND window, HDC backgroundDc, ObjectRecord *object, ImageRecord *picture);
-// Stops every running animated-picture player.
-void StopAnimatedGifPlayers();
+// Stops every running animated-picture player and waits about three seconds for them: 1 when
+// all ended. A player still running then ends at its next check.
+int StopAnimatedGifPlayers();
 // Lets animated pictures play again after a stop (a page was entered).
 void ClearGifPlayerStopFlag();
+
+// ---- GIF settings panel --------------------------------------------------------------------
+// Field 0 (loop count) or 1 (frame delay) of the picture panel's working parameters takes the
+// value clamped to 0..1000; the field shows it unless the author is typing in it. Returns the
+// clamped value.
+int SetGifAdjValue(int field, int value);
+// The three fields show the working frame count, loop count and frame delay.
+void RefreshGifAdjFields();
+// Closes the panel, gives the focus to the picture panel and puts back the picture-fill part
+// the picture panel kept; the loop count and frame delay edits stay.
+void CancelGifAdjWnd();
+// The panel's loop count (0) and frame delay (1) edit fields and its frame count field (2).
+HWND GifAdjWndField(int field);
 
 // ---- RS-232C port --------------------------------------------------------------------------
 // One port (the serial kit's port 0), opened from the held settings. Kit results are
@@ -127,3 +151,41 @@ extern ObjectRecord VideoWndSnapshotRecord;
 void DrawVideoWnd(HWND videoPanel);
 // The edit buttons when a panel object is open, else the insert buttons.
 void VideoWndUpdateButtons();
+
+// ---- The video panel ("VideoWnd"): what the galleries, popups and capture window call ------
+// Takes the file named by SharedVideoFileName into the working record (its native size, with
+// a panel object the object's rectangle kept, and its poster); 0 when no file is there.
+int LoadVideoFile(HWND videoPanel);
+// Field 0 poster time (0..1000), 1 width (4..1024), 2 height (4..768), the sizes reduced to
+// multiples of 4; stores the value in the working record and shows it (unless it was typed).
+// Returns the value as stored.
+int SetVideoWndValue(int field, int value);
+// Fits the record's rectangle into the 100 x 100 preview frame at (46, 14), keeping its
+// aspect; every value a multiple of 4.
+void FitVideoIntoPreviewFrame(ObjectRecord *record);
+// Entry n (5 or 7: the in or out sound's button) shows Play, or Stop, and is drawn. The
+// sound engine's end notification 601 carries n.
+void VideoWndResetPlayButton(int n);
+void VideoWndSetStopButton(int n);
+// The two animation delay cells and the two animation thumbnails redrawn.
+void VideoWndDrawAnimValues(HWND videoPanel);
+void VideoWndDrawAnimThumbs(HWND videoPanel);
+// Stops all sounds and empties the in (in = 1) or out animation's sound.
+void VideoWndClearAnimSound(HWND videoPanel, int in);
+// The two sound buttons of the in (1) or out (0) animation erased to the menu background.
+void VideoWndRefreshSoundButtons(int in);
+// The panel's window, its edit fields (0 poster time, 1 width, 2 height), the up-downs of
+// fields 1 and 2, the poster-time bar, and whether entry id (1..22) is enabled.
+HWND VideoWndWindow();
+HWND VideoWndField(int field);
+HWND VideoWndUpDown(int field);
+HWND VideoWndPosterBar();
+int VideoWndEntryEnabled(int id);
+// Set while a file is being chosen and for 100 ms after; Apply does nothing meanwhile.
+int VideoWndFileChoicePending();
+
+// ---- Video capture window ------------------------------------------------------------------
+// The file the capture window records into (256 bytes); the video panel proposes its file.
+extern char CaptureFileName[256];
+// Opens the capture window (the main window is hidden meanwhile); 0 on success.
+int ShowCaptureWindow();

@@ -1,5 +1,4 @@
-// Stand-ins for media and devices until they are built: there is no video graph, no
-// animated-picture player and no scanner.
+// Stand-ins for media and devices until they are built: there is no scanner.
 #include <cstring>
 
 #include "core/files/image_file.h"
@@ -10,8 +9,6 @@
 #include "platform/kernel/memory.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
-TAVIREX_PENDING_PANEL(VideoWnd, GRAY_BRUSH, CS_GLOBALCLASS, Child, 730, 73, 286, 649)
-TAVIREX_PENDING_PANEL(GifAdjWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 320, 286, 189)
 TAVIREX_PENDING_PANEL(BsndWnd, GRAY_BRUSH, CS_GLOBALCLASS, Popup, 0, 0, 286, 271)
 
 // ---- Scanning ------------------------------------------------------------------------------
@@ -23,8 +20,6 @@ void ScanImagesToFiles(HWND owner) {
 }
 
 // ---- Video and animated pictures -----------------------------------------------------------
-void InitializeCom() {}
-void UninitializeCom() {}
 
 // A poster is an ImageRecord: the copy gets its own pixels, so it can be freed on its own.
 HGLOBAL CopyVideoPoster(HGLOBAL poster) {
@@ -51,47 +46,11 @@ HGLOBAL CopyVideoPoster(HGLOBAL poster) {
     GlobalUnlock(poster);
     return copy;
 }
-int OpenVideoClip(HWND, ObjectRecord *) {
-    return 0;
-}
-// No clip opens yet, so none has events; closing forgets whatever the block names.
-int GetVideoClipEvent(ObjectRecord *, long *, long *, long *, DWORD) {
-    return 0;
-}
-void FreeVideoClipEventParams(ObjectRecord *, long, long, long) {}
-int CloseVideoClip(ObjectRecord *object) {
-    if (!object || object->kind != ObjectVideo)
-        return 0;
-    VideoBlock &v = object->data.video.block;
-    const int wasOpen = v.state != 0;
-    v.spareInterface = v.graph = v.mediaControl = v.mediaEvent = v.mediaPosition = v.videoWindow = 0;
-    v.state = 0;
-    return wasOpen;
-}
-void VideoWndSetPlayButton(int) {}
-int GrabVideoPosterFrame(HWND, ObjectRecord *) {
-    return 0;
-}
-int StartAnimatedGifPlayer(HWND, HDC, ObjectRecord *, ImageRecord *) {
-    return 0;
-}
-void StopAnimatedGifPlayers() {}
-void ClearGifPlayerStopFlag() {}
 
-// ---- What the task bar and the panel framework call ---------------------------------------
-// No preview runs yet.
-void StopVideoWndPreview() {}
-void VideoWndSetAnimSlotsAllowed(int, int) {}
-void VideoWndApply() {}
-void VideoWndCancel(HWND) {}
-void VideoWndDrawBottomStrip(HWND, int) {}
-
-// ---- What the canvas's panel opening calls -------------------------------------------------
-// The canvas fills the records; the panel that shows them is not built, so opening a video
-// says so.
-ObjectRecord VideoWndWorkRecord;
-ObjectRecord VideoWndSnapshotRecord;
-void DrawVideoWnd(HWND) {}
-void VideoWndUpdateButtons() {
-    ShowCommandNotAvailable(EditCanvasWindow, "Video Properties");
+// ---- Video capture window ------------------------------------------------------------------
+// The capture window is not built: the panel's capture button says so.
+char CaptureFileName[256] = "";
+int ShowCaptureWindow() {
+    ShowCommandNotAvailable(EditCanvasWindow, "Video Capture");
+    return 1;
 }

@@ -192,6 +192,20 @@ extern HWND EffectGalleryOwner;
 // Deactivates and closes a panel's tooltip control.
 void CloseTooltip(HWND tooltip);
 
+// ---- Click actions and object animations of the object panels ------------------------------
+// The click action's word: "None", "Next", the number at pageNum (go to page, play object),
+// "Exit", "EXE", "GRP", "Sound"; an unknown action leaves the text as it is. text holds at
+// least kLinkActionTextSize bytes.
+constexpr int kLinkActionTextSize = 16;
+void FormatLinkActionText(const ObjectLinkRecord *link, char *text);
+// The click-action panel's picture of an action in state 201 (normal), 202 (hover) or 203
+// (pressed); null for another action or state.
+const char *LinkActionPicture(int action, int state);
+// Opens the click-action panel on the link record and effect set it then edits. 1.
+int OpenLinkPanel(ObjectLinkRecord *link, EffectSet *effects);
+// Opens the object-animation popup on the open panel's in (1) or out (0) animation.
+void OpenObjAnimPanel(int in);
+
 // ---- Page information bar ------------------------------------------------------------------
 // Shows CurrentPageNumber in the bar's field and, as total, the larger of the page count and
 // the strip's last clicked page.

@@ -5,6 +5,8 @@
 #include "core/shell/main_window.h"
 #include "core/shell/message_table.h"
 #include "core/shell/pending_command.h"
+#include "media/media.h"
+#include "media/sound_engine.h"
 #include "pages/pages.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
@@ -39,8 +41,21 @@ void ResetEffectEditorToggle() {}
 void PgefShowPageEffects(HWND, const EffectSet *) {}
 
 // ---- Sound end notifications -----------------------------------------------------------------
-// No panel plays sounds yet.
-void DispatchSoundEndNotify(int, int) {}
+// Of the panels that play sounds only the video panel is built.
+void DispatchSoundEndNotify(int code, int parameter) {
+    if (code == SoundNotifyVideoPanel)
+        VideoWndResetPlayButton(parameter);
+}
+
+// ---- Click actions and object animations of the object panels ------------------------------
+// Neither popup is built: the buttons that open them say so.
+int OpenLinkPanel(ObjectLinkRecord *, EffectSet *) {
+    ShowCommandNotAvailable(0, "Click Action");
+    return 1;
+}
+void OpenObjAnimPanel(int) {
+    ShowCommandNotAvailable(0, "Object Animation");
+}
 
 // ---- What the group picker calls -----------------------------------------------------------
 // The object list panel cannot ask the picker for a group yet.

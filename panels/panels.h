@@ -54,6 +54,14 @@ extern int16_t TextPanelAlignment;
 extern int16_t TextPanelAnchorX;
 extern const ObjectLinkRecord *TextPanelLinkRecord;
 
+// ---- Picture panel parameters --------------------------------------------------------------
+// The picture panel's working picture parameters (what its Apply copies to the selected
+// pictures; the GIF settings panel edits their frame count, loop count and frame delay) and
+// the picture-fill part it keeps when a sub-panel opens, which that sub-panel's Cancel puts
+// back.
+extern ImageObjectParams ImgePanelWorkParams;
+extern ImageFillRecord ImgePanelFillSnapshot;
+
 // ---- Apply, cancel and task switching ------------------------------------------------------
 void FontPanelApply();
 void ShapePanelApply();
@@ -65,6 +73,15 @@ void ImgePanelCancel(HWND imagePanel);
 void FontPanelDrawAddButton(HWND fontPanel, int state);
 void ShapePanelDrawAddButton(HWND shapePanel, int state);
 void ImgePanelDrawAddButton(HWND imagePanel, int state);
+// The strip at a panel's foot that holds its wide button, in the panel's client area.
+constexpr int kAddButtonStripX = 2;
+constexpr int kAddButtonStripY = 588;
+constexpr int kAddButtonStripWidth = 282;
+constexpr int kAddButtonStripHeight = 59;
+struct ButtonEntry;
+// Repaints that strip from the menu background and draws the picture (a menu-resource name)
+// into the entry's rectangle on it.
+void DrawPanelAddButton(HWND window, const ButtonEntry *entry, const char *picture);
 // Page-position flags (first, last) of the character and shape panels.
 void FontPanelSetPageFlags(int first, int last);
 void ShapePanelSetPageFlags(int first, int last);

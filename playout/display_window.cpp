@@ -6,6 +6,7 @@
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "playout/object_programs.h"
 #include "playout/play_loop.h"
 #include "render/chain_walkers.h"
 #include "render/surfaces.h"
@@ -110,6 +111,11 @@ LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         return 1;
     case WM_CLOSE:
         ClosePlayPages(window);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kProgramWatchTimer)
+            return DefWindowProcA(window, message, wParam, lParam);
+        WatchObjectPrograms(window);
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);

@@ -31,6 +31,7 @@
 #include "playout/play_loop.h"
 #include "playout/playout.h"
 #include "render/chain_walkers.h"
+#include "render/memory_dc.h"
 #include "render/surfaces.h"
 
 int PreviewEffectRunning = 0;
@@ -218,28 +219,6 @@ struct PageCopy {
     ~PageCopy() { FreePageContents(&page); }
 };
 
-// A page-size memory image like reference's display.
-struct MemoryImage {
-    HDC dc = 0;
-    HBITMAP bitmap = 0;
-    HGDIOBJ kept = 0;
-    MemoryImage(HDC reference, int w, int h) {
-        dc = CreateCompatibleDC(reference);
-        bitmap = dc ? CreateCompatibleBitmap(reference, w, h) : 0;
-        if (bitmap)
-            kept = SelectObject(dc, bitmap);
-    }
-    ~MemoryImage() {
-        if (dc && kept)
-            SelectObject(dc, kept);
-        if (bitmap)
-            DeleteObject(bitmap);
-        if (dc)
-            DeleteDC(dc);
-    }
-    bool ok() const { return dc && bitmap; }
-};
-
 } // namespace
 
 // ---- Effect dispatch -------------------------------------------------------------------------
@@ -415,8 +394,9 @@ int PlayAnimationFile(HDC dc, FILE *file) {
     if (std::fread(background.data(), 4, pixels, file) != pixels ||
         std::fread(first.data(), 4, pixels, file) != pixels)
         return 1;
-    MemoryImage frame(dc, int(w), int(h));
-    if (!frame.ok()) {
+    MemoryDc frame;
+    frame.Make(dc, int(w), int(h));
+    if (!frame.Ready()) {
         ShowMessageEntry(DisplayWindowHandle, 97, 49, MB_OK);
         return 0;
     }
@@ -485,8 +465,9 @@ int PlayPageOverlay(HWND window, int pageIndex) {
     if (!dc)
         return 0;
     const int w = PageSize.cx, h = PageSize.cy;
-    MemoryImage saved(dc, w, h);
-    if (saved.ok())
+    MemoryDc saved;
+    saved.Make(dc, w, h);
+    if (saved.Ready())
         BitBlt(saved.dc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
     PageRecord page;
     std::memset(&page, 0, sizeof page);
@@ -535,7 +516,7 @@ int PlayPageOverlay(HWND window, int pageIndex) {
     FreeEffectSetSounds(&page.effects);
     if (at >= 0)
         std::fseek(PlayDumpStream, at, SEEK_SET);
-    if (saved.ok())
+    if (saved.Ready())
         BitBlt(dc, 0, 0, w, h, saved.dc, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
     return 1;
@@ -551,8 +532,9 @@ void PreviewPageInEffect(HWND window) {
         return;
     PreviewEffectRunning = 1;
     const int w = PageSize.cx, h = PageSize.cy;
-    MemoryImage fresh(dc, w, h);
-    if (fresh.ok()) {
+    MemoryDc fresh;
+    fresh.Make(dc, w, h);
+    if (fresh.Ready()) {
         BitBlt(fresh.dc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
         PageRecord previous;
         std::memset(&previous, 0, sizeof previous);
@@ -601,8 +583,10 @@ void PreviewPageOutEffect(HWND window) {
         return;
     PreviewEffectRunning = 1;
     const int w = PageSize.cx, h = PageSize.cy;
-    MemoryImage saved(dc, w, h), black(dc, w, h);
-    if (saved.ok() && black.ok()) {
+    MemoryDc saved, black;
+    saved.Make(dc, w, h);
+    black.Make(dc, w, h);
+    if (saved.Ready() && black.Ready()) {
         BitBlt(saved.dc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
         PatBlt(black.dc, 0, 0, w, h, BLACKNESS);
         const int savedTarget = MaskTargetIsPage;

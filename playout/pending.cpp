@@ -23,28 +23,11 @@ HWND DisplayWindowHandle = 0;
 int MultiFileMode = 0;
 
 // ---- Preparing and playing -----------------------------------------------------------------
-// Until the clock display lands: it ends at once.
-int ClockCounterFinished = 0;
-void RunClockCounter(HWND) {
-    ClockCounterFinished = 1;
-}
 void SyncOnAirButtons(HWND) {}
-// No players exist yet.
-int RunVideoObject(ObjectRecord *) {
-    return 0;
-}
-// No players exist yet: nothing starts. Until the play core lands.
-int RunVideoObjectsOfList(HWND, HGLOBAL) {
-    return 0;
-}
 // The on-air panel is not built: no options to reset. Until it lands.
 void ResetOnAirOptions() {}
 
 // ---- What the task bar and the panel framework call ---------------------------------------
-// No players exist yet.
-int StopAllVideoObjects(HGLOBAL) {
-    return 0;
-}
 // The panel is not built; the play range words it keeps are: pages 1..n.
 void SetOnAirPageRange(int pageCount) {
     PlayRangeFrom = 1;

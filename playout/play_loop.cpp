@@ -31,6 +31,7 @@
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "playout/clock_counter.h"
 #include "playout/play_display.h"
 #include "playout/prepare.h"
 #include "render/chain_walkers.h"
@@ -683,6 +684,7 @@ int WaitPageTiming(EffectTimingRecord *timing) {
     case TimingKeyIn:
         return WaitPlayKey();
     case TimingTimer:
+        LoadClockSettingsFromTiming(timing);
         RunClockCounter(PlayActive ? DisplayWindowHandle : EditCanvasWindow);
         return PollPlayKey();
     default:
@@ -699,6 +701,7 @@ int WaitEffectTrigger(EffectTrigger *trigger) {
     case 2:
         return WaitPlayKey();
     case 3:
+        LoadClockSettingsFromTrigger(trigger);
         RunClockCounter(PlayActive ? DisplayWindowHandle : EditCanvasWindow);
         return PollPlayKey();
     default:

@@ -70,7 +70,11 @@ extern int ClockCounterFinished;
 // Waits on an effect entry's trigger (none, a timed wait, a key, a clock or counter).
 int WaitEffectTrigger(EffectTrigger *trigger);
 void SyncOnAirButtons(HWND onAirPanel);
+// Run, pause or stop an open clip (state 5, 4 or 3); 0 when the object has no media control.
+// Running gives the keyboard focus to the clip's owner window.
 int RunVideoObject(ObjectRecord *object);
+int PauseVideoObject(ObjectRecord *object);
+int StopVideoObject(ObjectRecord *object);
 // Opens on owner and runs every video object of the chain with no in-effect and an out-effect;
 // the number started.
 int RunVideoObjectsOfList(HWND owner, HGLOBAL firstObject);

@@ -22,6 +22,8 @@ struct MemoryDc {
         if (dc && bitmap)
             old = SelectObject(dc, bitmap);
     }
+    // A new w x h bitmap like `like`'s, selected into a new DC like it.
+    void Make(HDC like, int w, int h) { Attach(like, CreateCompatibleBitmap(like, w, h)); }
     // Selects the bitmap out early; it stays owned until Release.
     void Deselect() {
         if (dc && old)

@@ -322,7 +322,7 @@ void RenderVideoObject(HDC dc, HGLOBAL, ObjectRecord *object, int x, int y, int 
         return;
     VideoBlock &video = object->data.video.block;
     if (!video.poster)
-        GrabVideoPosterFrame(EditCanvasWindow, object);
+        CaptureVideoPoster(EditCanvasWindow, object);
     WorkingBitmap work(dc, w, h);
     if (!work.ok())
         return;

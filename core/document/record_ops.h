@@ -100,6 +100,10 @@ int CopyObjectRecord(ObjectRecord *target, const ObjectRecord *source);
 void CopyObjectKeepLinks(ObjectRecord *target, const ObjectRecord *source);
 // Releases what the object owns, not the record; 0 for a null record, else 1.
 int FreeObjectRecordData(ObjectRecord *object);
+// 1 when the two records differ in kind, place and size, effect and link sets, characters or
+// kind data (names, blocks and posters by content; flags and run-time words not compared);
+// 0 when equal. A handle that does not lock as an object differs from everything else.
+int ObjectRecordsDiffer(HGLOBAL a, HGLOBAL b);
 // Frees the object and its block and zeroes the handle, unless it is the panel object.
 void DeleteObjectRecord(HGLOBAL *object);
 // Zeroes the run-time part of a video block, keeping the poster size.

@@ -17,6 +17,7 @@
 #include "core/document/page_store.h"
 #include "core/shell/progress.h"
 #include "core/document/record_ops.h"
+#include "core/files/file_dialogs.h"
 #include "core/shell/resource_bitmaps.h"
 #include "core/shell/tasks.h"
 #include "core/shell/window_classes.h"
@@ -42,7 +43,6 @@ int ConfigurationFound = 0;
 int SoundAvailable = 0;
 CRITICAL_SECTION SoundChannelLock;
 char AutoRunBaseFolder[256] = {};
-char SampleVideoPath[256] = {};
 char MenuBackgroundPath[256] = {};
 int MainWindowPainted = 0;
 
@@ -196,7 +196,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     ConfigurationFound = LoadProgramConfig();
     ResetDirtyRects();
 
-    std::snprintf(SampleVideoPath, sizeof SampleVideoPath, "%s\\%s", GetDocumentVideoFolder(), "SAMPLE.AVI");
+    // The video name the file chooser, the capture window and the video panel share.
+    std::snprintf(SharedVideoFileName, sizeof SharedVideoFileName, "%s\\%s", GetDocumentVideoFolder(),
+                  "SAMPLE.AVI");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     std::string menuResources = std::string(GetSysFolder()) + "\\MENURES\\";

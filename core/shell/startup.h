@@ -30,7 +30,6 @@ extern int ConfigurationFound; // SYS\KELMORA.CFG was read at start-up
 extern int SoundAvailable;     // the sound probe succeeded and the engine is set up
 extern CRITICAL_SECTION SoundChannelLock;
 extern char AutoRunBaseFolder[256]; // program folder + "\AutoRun"
-extern char SampleVideoPath[256];   // the document's video folder + "\SAMPLE.AVI"
 extern char MenuBackgroundPath[256];
 // 0 until a paint of the main window after the splash; the canvas' start-up timer waits
 // for it.

@@ -258,6 +258,15 @@ int WriteWhole(const char *file, const Bytes &bytes) {
 }
 
 } // namespace
+
+int ReadWholeFile(const char *file, Bytes *out) {
+    return ReadWhole(file, out);
+}
+
+int SniffFormat(const uint8_t *data, size_t size) {
+    return Sniff(data, size);
+}
+
 } // namespace plat::imaging
 
 using namespace plat::imaging;

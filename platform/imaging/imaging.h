@@ -197,3 +197,43 @@ int L_DlgFileOpen(HWND owner, OPENFILENAMEA *ofn, KitOpenDialogParams *params, u
 constexpr const char *kKitPreviewTemplate = "KitPicturePreview";
 constexpr int kKitPreviewId = 0x5A01;     // the picture, fitted and centred
 constexpr int kKitPreviewInfoId = 0x5A02; // "<w> x <h>, <bits> bits", or why there is none
+
+// ---------------------------------------------------------------------------------
+// Animation playback (gif_playback.cpp)
+
+// A list of the frames of an animated picture, and a playback composing them into a bitmap.
+typedef uint32_t HBITMAPLIST;
+typedef uint32_t HPLAYBACK;
+
+// What a playback step reports.
+enum : int {
+    KIT_PLAYSTATE_FIRST_FRAME = 1, // a pass began: the first frame is in the bitmap
+    KIT_PLAYSTATE_NEW_FRAME = 4,   // the next frame is in the bitmap
+    KIT_PLAYSTATE_WAITING = 5,     // the frame's own delay runs (see L_CancelPlaybackWait)
+    KIT_PLAYSTATE_END = 10,        // the pass is over; the next step starts another
+};
+
+// Every frame of an animated GIF (other formats are refused). A damaged file (truncated, a
+// frame empty or reaching past the logical screen, an undefined disposal) or one too large
+// to play (more than 1024 frames, or frames of more than kKitMaxPixelBytes pixels together)
+// is refused whole. bitsPerPixel and colorOrder are unused: the playback's bitmap decides.
+int L_LoadBitmapList(const char *file, HBITMAPLIST *list, int bitsPerPixel, int colorOrder);
+// The number of frames of the list, or a negative error.
+int L_GetBitmapListCount(HBITMAPLIST list);
+int L_DestroyBitmapList(HBITMAPLIST list);
+// A playback composing the list's frames into bitmap (24 or 32 bits, either perspective and
+// colour order, its pixels kept where it is smaller than the logical screen); the bitmap
+// must stay until the playback is destroyed. The list may be destroyed first.
+int L_CreatePlayback(HPLAYBACK *playback, KitBitmap *bitmap, HBITMAPLIST list);
+// One step: a pass starts from the screen's background (clear at 32 bits, its colour at 24)
+// with the first frame (state 1); then, after each frame's own delay (state 5 while it runs),
+// the frame's disposal and the next frame (state 4); after the last frame state 10, and the
+// step after that starts the next pass.
+int L_ProcessPlayback(HPLAYBACK playback, int *state);
+// The part of the bitmap changed since the rectangle was last cleared (right and bottom
+// exclusive; empty when nothing changed); clear non-zero empties it.
+int L_GetPlaybackUpdateRect(HPLAYBACK playback, RECT *rect, int clear);
+// Ends a running frame delay at once.
+int L_CancelPlaybackWait(HPLAYBACK playback);
+// flags is unused; the bitmap stays the caller's.
+int L_DestroyPlayback(HPLAYBACK playback, uint32_t flags);

@@ -99,6 +99,11 @@ void BuildPalette(const SourcePixels &src, int bits, Palette *out);
 
 using Bytes = std::vector<uint8_t>;
 
+// The whole file (refused beyond kKitMaxFileBytes before it is read), and the format its
+// first bytes show (0: none the kit knows).
+int ReadWholeFile(const char *file, Bytes *out);
+int SniffFormat(const uint8_t *data, size_t size);
+
 int BmpInfo(const uint8_t *data, size_t size, KitFileInfo *info);
 int BmpLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
 int BmpSave(const SourcePixels &src, int bitsPerPixel, Bytes *out);
@@ -114,6 +119,32 @@ int JpegSave(const SourcePixels &src, int bitsPerPixel, int quality, Bytes *out)
 int GifInfo(const uint8_t *data, size_t size, KitFileInfo *info);
 int GifLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);
 int GifSave(const SourcePixels &src, Bytes *out);
+// Every frame of an animated GIF, as the playback composes them: each frame's place on the
+// logical screen, its colour indices (rows top first, de-interlaced) and colours, and its
+// control block.
+struct GifFrame {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int disposal = 0;           // 0 and 1 keep, 2 to the background, 3 to the picture before
+    int delayMs = 0;            // as the file asks
+    int transparentIndex = -1;  // -1: none
+    uint32_t colours[256] = {}; // 0x00RRGGBB
+    std::vector<uint8_t> indices;
+};
+struct GifFrameList {
+    int width = 0; // the logical screen
+    int height = 0;
+    uint32_t background = 0; // the screen's background colour, 0x00RRGGBB (black when none)
+    std::vector<GifFrame> frames;
+};
+// More frames than this make a list too large to be played.
+constexpr int kGifMaxFrames = 1024;
+// Reads every frame. A damaged file (truncated, a frame empty or reaching past the screen, a
+// disposal code above 3) is refused whole; so are more than kGifMaxFrames frames and frames
+// holding more than kKitMaxPixelBytes indices together.
+int GifLoadFrames(const uint8_t *data, size_t size, GifFrameList *out);
 
 int TiffInfo(const uint8_t *data, size_t size, KitFileInfo *info);
 int TiffLoad(const uint8_t *data, size_t size, int bitsPerPixel, PixelTarget *target);

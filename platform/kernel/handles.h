@@ -36,6 +36,7 @@ enum class HKind : uint32_t {
     Instance = 19,
     Other = 20,
     ForeignWindow = 21, // a top-level window of another running copy (FindWindowA only)
+    Media = 22,         // an interface of a video clip's graph (platform/media)
 };
 
 constexpr uint32_t kIndexBits = 18;

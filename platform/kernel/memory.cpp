@@ -100,6 +100,17 @@ size_t GlobalSize(HGLOBAL mem) {
     return b ? b->size : 0;
 }
 
+HGLOBAL GlobalHandle(const void *p) {
+    if (!p)
+        return 0;
+    HGLOBAL found = 0;
+    Blocks().ForEach([&](uint32_t h, const MemBlock *b) {
+        if (!found && b->data == p)
+            found = h;
+    });
+    return found;
+}
+
 UINT GlobalFlags(HGLOBAL mem) {
     PlatLock lock(PlatMutex());
     MemBlock *b = Blocks().Get(mem);

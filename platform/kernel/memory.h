@@ -30,6 +30,8 @@ LPVOID GlobalLock(HGLOBAL mem);
 // TRUE while the block is still locked.
 BOOL GlobalUnlock(HGLOBAL mem);
 size_t GlobalSize(HGLOBAL mem);
+// The block whose locked address p is, or 0.
+HGLOBAL GlobalHandle(const void *p);
 UINT GlobalFlags(HGLOBAL mem); // lock count in the low byte
 size_t GlobalCompact(DWORD minFree);
 

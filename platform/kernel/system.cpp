@@ -1,12 +1,14 @@
 // Last error, CloseHandle, version and time of day.
 #include "platform/kernel/system.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <unistd.h>
 
 #include "platform/kernel/handle_close.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/local_time.h"
 
 namespace {
 thread_local DWORD g_lastError = 0;
@@ -67,6 +69,8 @@ BOOL GetVersionExA(OSVERSIONINFOA *info) {
 
 namespace {
 
+std::atomic<plat::LocalTimeSource> g_localTimeSource{nullptr};
+
 void FillSystemTime(SYSTEMTIME *st, bool local) {
     if (!st)
         return;
@@ -89,7 +93,17 @@ void FillSystemTime(SYSTEMTIME *st, bool local) {
 
 } // namespace
 
+void plat::SetLocalTimeSource(LocalTimeSource source) {
+    g_localTimeSource.store(source);
+}
+
 void GetLocalTime(SYSTEMTIME *st) {
+    if (!st)
+        return;
+    if (plat::LocalTimeSource source = g_localTimeSource.load()) {
+        source(st);
+        return;
+    }
     FillSystemTime(st, true);
 }
 void GetSystemTime(SYSTEMTIME *st) {

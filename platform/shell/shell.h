@@ -23,3 +23,38 @@ enum : UINT {
 // ends; no handle to it is kept.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT showCommand);
+
+// ShellExecuteExA's block. Only the fields below are read; the rest are taken and ignored.
+struct SHELLEXECUTEINFOA {
+    DWORD cbSize; // sizeof(SHELLEXECUTEINFOA)
+    DWORD fMask;  // SEE_MASK_NOCLOSEPROCESS: hProcess is filled in
+    HWND hwnd;
+    LPCSTR lpVerb; // NULL, "" or "open"
+    LPCSTR lpFile;
+    LPCSTR lpParameters; // none may be given
+    LPCSTR lpDirectory;
+    INT nShow;
+    HINSTANCE hInstApp; // out: above 32, or the SE_ERR_ value of the failure
+    LPVOID lpIDList;
+    LPCSTR lpClass;
+    LPVOID hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess; // out: the started process (0 when none is known)
+};
+enum : DWORD { SEE_MASK_NOCLOSEPROCESS = 0x00000040 };
+
+// "open" (or the default verb) of lpFile, never through a shell and with nothing from
+// the caller as an argument: a file that is an executable program is started directly
+// (argument vector: its mapped path alone, working folder lpDirectory or the current
+// one); any other file or folder that exists, and a URL ("scheme:..."), goes to the
+// desktop's opener, xdg-open found on PATH, as its one argument. FALSE with hInstApp
+// and the last error saying why when nothing was started: a missing path, another
+// verb, parameters, or no opener. With SEE_MASK_NOCLOSEPROCESS hProcess is the started
+// process (the opener when the file went to it; it may end before what it opened);
+// close it with CloseHandle. Every started process is reaped when it ends, whether or
+// not its handle is kept or already closed.
+BOOL ShellExecuteExA(SHELLEXECUTEINFOA *info);
+// STILL_ACTIVE while the process runs, then its exit status (128 + the signal that
+// ended it). FALSE (ERROR_INVALID_HANDLE) for anything but a live process handle.
+BOOL GetExitCodeProcess(HANDLE process, DWORD *exitCode);

@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "platform/user/display.h"
 #include "platform/backend/desktop_link.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/local_time.h"
 #include "platform/user/window_internal.h"
 #include "platform/lifecycle.h"
 #include "platform/user/message.h"
@@ -30,6 +32,41 @@ std::string g_tempProfile;
 std::string g_tempRuntime;
 bool g_quitSeen = false;
 int g_quitCode = 0;
+
+// The local time of day on the driven clock: the time at a clock reading.
+std::mutex g_localTimeMutex;
+int64_t g_localTimeBaseMs = 0; // milliseconds since 1970 (as UTC) at g_localTimeBaseTick
+DWORD g_localTimeBaseTick = 0;
+
+int64_t ToEpochMs(const SYSTEMTIME &t) {
+    struct tm tm {};
+    tm.tm_year = t.wYear - 1900;
+    tm.tm_mon = t.wMonth - 1;
+    tm.tm_mday = t.wDay;
+    tm.tm_hour = t.wHour;
+    tm.tm_min = t.wMinute;
+    tm.tm_sec = t.wSecond;
+    return int64_t(timegm(&tm)) * 1000 + t.wMilliseconds;
+}
+
+void DrivenLocalTime(SYSTEMTIME *st) {
+    int64_t ms;
+    {
+        std::lock_guard<std::mutex> lock(g_localTimeMutex);
+        ms = g_localTimeBaseMs + int64_t(DWORD(ClockNow() - g_localTimeBaseTick));
+    }
+    time_t seconds = time_t(ms / 1000);
+    struct tm tm {};
+    gmtime_r(&seconds, &tm);
+    st->wYear = WORD(tm.tm_year + 1900);
+    st->wMonth = WORD(tm.tm_mon + 1);
+    st->wDayOfWeek = WORD(tm.tm_wday);
+    st->wDay = WORD(tm.tm_mday);
+    st->wHour = WORD(tm.tm_hour);
+    st->wMinute = WORD(tm.tm_min);
+    st->wSecond = WORD(tm.tm_sec);
+    st->wMilliseconds = WORD(ms % 1000);
+}
 
 std::mutex g_recordMutex;
 std::vector<RecordedMsg> g_record;
@@ -130,6 +167,10 @@ void TestStartHeadless(const TestOptions &opt) {
     g_quitSeen = false;
     g_quitCode = 0;
     ClockSetDriven(opt.drivenClock, opt.clockStart);
+    if (opt.drivenClock)
+        TestSetLocalTime(opt.localTimeStart);
+    else
+        SetLocalTimeSource(nullptr);
     WindowModulesResetForTests();
     DisplayResetForTests();
     PlatInit();
@@ -143,6 +184,7 @@ void TestStop() {
     WindowModulesResetForTests();
     PlatShutdown();
     ClockSetDriven(false);
+    SetLocalTimeSource(nullptr);
     if (!g_tempProfile.empty()) {
         std::remove(g_tempProfile.c_str());
         g_tempProfile.clear();
@@ -172,6 +214,17 @@ bool TestQuitPosted(int *code) {
     if (code && g_quitSeen)
         *code = g_quitCode;
     return g_quitSeen;
+}
+
+void TestSetLocalTime(const SYSTEMTIME &at) {
+    if (!ClockIsDriven())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_localTimeMutex);
+        g_localTimeBaseMs = ToEpochMs(at);
+        g_localTimeBaseTick = ClockNow();
+    }
+    SetLocalTimeSource(DrivenLocalTime);
 }
 
 void TestAdvanceClock(DWORD ms) {

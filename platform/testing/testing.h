@@ -17,6 +17,9 @@ struct TestOptions {
     int codePage = 949;
     bool drivenClock = true;
     DWORD clockStart = 1000;
+    // With the driven clock the local time of day starts here and moves with that clock
+    // (date, weekday and milliseconds included); without it the real local time is used.
+    SYSTEMTIME localTimeStart{2001, 1, 1, 1, 12, 0, 0, 0};
     std::string profilePath; // empty: a fresh temporary file, removed by TestStop
     std::string programDir;  // empty: none set
     std::string runtimeDir;  // empty: a fresh temporary folder, removed by TestStop
@@ -35,6 +38,9 @@ void TestStop();
 void TestPumpUntilIdle(int maxMessages = 10000);
 // True when a WM_QUIT was taken by the harness since the start (exit code in *code).
 bool TestQuitPosted(int *code = nullptr);
+
+// With the driven clock: the local time is at from now on, moving on with the clock.
+void TestSetLocalTime(const SYSTEMTIME &at);
 
 // Runs the driven clock forward one millisecond at a time, pumping after each step, so
 // every timer that falls due fires in order.

@@ -9,4 +9,9 @@ namespace plat {
 // Busy-wait calibration spins on GetTickCount and would otherwise never see time pass.
 void ClockSetAutoAdvance(DWORD msPerCall);
 
+// Called on the advancing thread each time the driven clock is moved or set (not for the
+// auto-advance steps), so players that follow the clock can catch up before anything reads
+// the screen. One hook; null removes it.
+void ClockSetMovedHook(void (*hook)());
+
 } // namespace plat

@@ -64,6 +64,13 @@ void NotifyClockMoved() {
     Clk().moved.notify_all();
 }
 
+std::atomic<void (*)()> g_movedHook{nullptr};
+
+void CallMovedHook() {
+    if (auto hook = g_movedHook.load(std::memory_order_acquire))
+        hook();
+}
+
 } // namespace
 
 // Busy waits and break polls call the clock, the key state and the queue millions of times:
@@ -102,6 +109,7 @@ void ClockSetDriven(bool driven, DWORD start) {
             t.due = now + t.interval;
     }
     NotifyClockMoved();
+    CallMovedHook();
 }
 
 bool ClockIsDriven() {
@@ -114,6 +122,11 @@ void ClockAdvance(DWORD ms) {
         return;
     c.drivenNow.fetch_add(ms, std::memory_order_acq_rel);
     NotifyClockMoved();
+    CallMovedHook();
+}
+
+void ClockSetMovedHook(void (*hook)()) {
+    g_movedHook.store(hook, std::memory_order_release);
 }
 
 void ClockSetAutoAdvance(DWORD msPerCall) {

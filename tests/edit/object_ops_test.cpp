@@ -454,14 +454,17 @@ class OpenPanel : public ObjectOps {
         ObjectOps::TearDown();
     }
     // Opens the hot object's panel; the box that says which panel is not built is answered.
+    // The video panel is built and shows none.
     MessageBoxRecord Open(HGLOBAL hot) {
         PanelObject = 0; // the right button commits an open panel before it opens the next
         HotObject = hot;
-        TestQueueMessageBoxAnswer(IDOK);
+        const bool built = GetObjectKindOfHandle(hot) == ObjectVideo;
+        if (!built)
+            TestQueueMessageBoxAnswer(IDOK);
         const int boxes = TestMessageBoxCount();
         OpenObjectPropertyPanel(0);
-        EXPECT_EQ(TestMessageBoxCount(), boxes + 1);
-        return TestLastMessageBox();
+        EXPECT_EQ(TestMessageBoxCount(), boxes + (built ? 0 : 1));
+        return built ? MessageBoxRecord{} : TestLastMessageBox();
     }
     char savedEntry_[sizeof MessageTable[0]];
 };
@@ -529,7 +532,7 @@ TEST_F(OpenPanel, EachKindLoadsItsPanelAndBecomesThePanelObject) {
     }
     Chain({video, shapeA, shapeB, line, picture});
     const Case cases[] = {
-        {"video", video, "Video Properties", PanelWindows[kPanelVideoWnd]},
+        {"video", video, nullptr, PanelWindows[kPanelVideoWnd]},
         {"shape of the first form", shapeA, "Shape Properties", PanelWindows[kPanelShapeWnd]},
         {"shape of the second form", shapeB, "Shape Properties", PanelWindows[kPanelShapeWnd]},
         {"text line", line, "Text Properties", PanelWindows[kPanelFontWnd]},
@@ -539,7 +542,7 @@ TEST_F(OpenPanel, EachKindLoadsItsPanelAndBecomesThePanelObject) {
         SCOPED_TRACE(c.name);
         PanelObject = 0;
         const MessageBoxRecord box = Open(c.object);
-        EXPECT_EQ(box.text, std::string(c.panelName) + " is not available yet.");
+        EXPECT_EQ(box.text, c.panelName ? std::string(c.panelName) + " is not available yet." : "");
         EXPECT_EQ(PanelObject, c.object);
         EXPECT_EQ(PanelObjectPanel, c.panel);
     }

@@ -8,6 +8,7 @@
 #include "core/shell/display_mode.h"
 #include "core/files/image_file.h"
 #include "core/document/locked_block.h"
+#include "core/document/record_ops.h"
 #include "edit/edit.h"
 #include "effects/effects.h"
 #include "media/media.h"
@@ -439,6 +440,8 @@ TEST_F(ObjectRendererTest, VideoClipStartsOnlyWithItsInEffect) {
     EXPECT_EQ(RunningVideoCount, before + 1);
     EXPECT_EQ(g_log, "poll poll show:V@10,10,8x6/192 ");
     RunningVideoCount = before;
+    // The first drawing made the object's poster, which goes with the object's data.
+    Edit(v, [](ObjectRecord &o) { FreeObjectRecordData(&o); });
 }
 
 TEST_F(ObjectRendererTest, TextLineWithoutCharactersDrawsNothing) {

@@ -1,0 +1,6 @@
+// The picture panel's working parameters and its picture-fill snapshot, which the GIF
+// settings panel edits.
+#include "panels/panels.h"
+
+ImageObjectParams ImgePanelWorkParams;
+ImageFillRecord ImgePanelFillSnapshot;
