@@ -182,9 +182,10 @@ bool PlayFrameObjects(HDC dc, FILE *file) {
     return true;
 }
 
-// The changed rectangles of a frame into work (w x h pixels): false when the list is damaged
-// (a rectangle outside the frame, a short row); the rows read before stay.
-bool ReadChangedRectangles(FILE *file, uint32_t *work, uint32_t w, uint32_t h) {
+// The changed rectangles of a frame into work (w x h pixels), each added to `written`
+// (exclusive corners): false when the list is damaged (a rectangle outside the frame, a
+// short row); the rows read before stay.
+bool ReadChangedRectangles(FILE *file, uint32_t *work, uint32_t w, uint32_t h, std::vector<RECT> *written) {
     for (;;) {
         uint32_t index = 0;
         if (!Get(file, &index))
@@ -201,6 +202,7 @@ bool ReadChangedRectangles(FILE *file, uint32_t *work, uint32_t w, uint32_t h) {
         if (left < 0 || top < 0 || right < left || uint32_t(right) >= w || uint32_t(bottom) >= h)
             return false;
         const size_t rowPixels = size_t(right - left + 1);
+        written->push_back(RECT{left, top, right + 1, bottom + 1});
         for (int32_t y = top; y <= bottom; y++)
             if (std::fread(work + size_t(y) * w + size_t(left), 4, rowPixels, file) != rowPixels)
                 return false;
@@ -394,12 +396,6 @@ int PlayAnimationFile(HDC dc, FILE *file) {
     if (std::fread(background.data(), 4, pixels, file) != pixels ||
         std::fread(first.data(), 4, pixels, file) != pixels)
         return 1;
-    MemoryDc frame;
-    frame.Make(dc, int(w), int(h));
-    if (!frame.Ready()) {
-        ShowMessageEntry(DisplayWindowHandle, 97, 49, MB_OK);
-        return 0;
-    }
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = LONG(w);
@@ -407,6 +403,15 @@ int PlayAnimationFile(HDC dc, FILE *file) {
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
+    // A frame is the first image with its changed rectangles. The work image is kept as the
+    // first image plus the rectangles last written, and the display as the work image while
+    // nothing else has drawn on it, so a frame restores and shows only what changed.
+    std::vector<RECT> written, changed;
+    bool workIsFirst = false, screenIsWork = false;
+    auto show = [&](const RECT &r) {
+        SetDIBitsToDevice(dc, r.left, r.top, DWORD(r.right - r.left), DWORD(r.bottom - r.top), r.left, r.top,
+                          0, h, work.data(), &bmi, DIB_RGB_COLORS);
+    };
     while (!PollUserBreak()) {
         uint32_t number = 0, marker = 0;
         int32_t delay = 0;
@@ -419,23 +424,45 @@ int PlayAnimationFile(HDC dc, FILE *file) {
             break;
         if (marker == 1) {
             std::memcpy(work.data(), background.data(), pixels * 4);
+            workIsFirst = screenIsWork = false;
             if (!PlayFrameObjects(dc, file))
                 break;
             continue;
         }
         if (marker != 0 && marker != 2)
             break;
-        std::memcpy(work.data(), first.data(), pixels * 4);
+        changed.clear();
+        if (workIsFirst) {
+            for (const RECT &r : written) {
+                for (LONG y = r.top; y < r.bottom; y++)
+                    std::memcpy(&work[size_t(y) * w + size_t(r.left)], &first[size_t(y) * w + size_t(r.left)],
+                                size_t(r.right - r.left) * 4);
+                changed.push_back(r);
+            }
+        } else {
+            std::memcpy(work.data(), first.data(), pixels * 4);
+            workIsFirst = true;
+            screenIsWork = false;
+        }
+        written.clear();
         HGLOBAL chain = 0;
         if (marker == 2 && ReadPageObjectBlock(file, &chain) != 1) {
             FreeChain(chain);
             break;
         }
-        const bool whole = ReadChangedRectangles(file, work.data(), w, h);
-        SetDIBits(frame.dc, frame.bitmap, 0, h, work.data(), &bmi, DIB_RGB_COLORS);
-        BitBlt(dc, 0, 0, int(w), int(h), frame.dc, 0, 0, SRCCOPY);
-        if (chain)
+        const bool whole = ReadChangedRectangles(file, work.data(), w, h, &written);
+        if (screenIsWork) {
+            changed.insert(changed.end(), written.begin(), written.end());
+            for (const RECT &r : changed)
+                show(r);
+        } else {
+            show(RECT{0, 0, LONG(w), LONG(h)});
+            screenIsWork = true;
+        }
+        if (chain) {
             PlayChainInEffects(dc, chain);
+            screenIsWork = false;
+        }
         FreeChain(chain);
         if (!whole)
             break;

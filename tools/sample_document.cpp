@@ -3,13 +3,14 @@
 // kinds of shape, a picture and a video with a poster; the pictures are written beside it.
 // The two text lines are in group 1, the two shapes in group 2, the rest in no group.
 //
-//   sample_document <folder> [name] [pages] [timed|still] [WxH]
+//   sample_document <folder> [name] [pages] [timed|still|animated] [WxH] [picture]
 //
 // DEFAULT.EDT, 3 pages and a 640 x 480 page by default.
 //
 // With "timed" every page in play waits 2 seconds, plays its active effect with a 1 kHz tone
 // (SAMPLE_TONE.WAV, 3 seconds) and waits 2 seconds more; the tone is also the first page's
-// background sound.
+// background sound. With "animated" the pictures play an in-effect when their page is
+// entered, so a picture file of several frames (the last argument names one) animates.
 //
 // Started with the folder the program opens at start-up (build/Tavirex/EDIT), the program
 // shows the first page of the sample when it starts.
@@ -158,8 +159,10 @@ int main(int argc, char **argv) {
     CopyEffectSetSounds(&DocumentSettings.defaultPage.effects, &ProgramConfig.document.defaultPage.effects);
     InitDocPlaySettings(&DocumentPlaySettings);
 
-    const std::string picture = folder + "/SAMPLE_PICTURE.BMP";
-    if (!WritePicture(picture, 64, 48, Stripes, 0)) {
+    const bool animated = argc > 4 && std::strcmp(argv[4], "animated") == 0;
+    const std::string picture = argc > 6 ? std::filesystem::absolute(argv[6], error).string()
+                                         : folder + "/SAMPLE_PICTURE.BMP";
+    if (argc <= 6 && !WritePicture(picture, 64, 48, Stripes, 0)) {
         std::fprintf(stderr, "cannot write %s\n", picture.c_str());
         return 1;
     }
@@ -194,6 +197,11 @@ int main(int argc, char **argv) {
         for (size_t i = 0; i < chain.size(); ++i) {
             LockedBlock<ObjectRecord> object(chain[i]);
             object->groupMask = groups[i];
+        }
+        if (animated) {
+            LockedBlock<ObjectRecord> object(chain[2]);
+            object->effects.in.code = 50;
+            object->effects.in.speed = 5;
         }
         LinkChainInOrder(chain);
         page.objectHead = chain.front();

@@ -309,6 +309,38 @@ TEST_F(PageShow, AnAnimationFilePlaysItsFramesOverItsFirstImage) {
     EXPECT_EQ(At(300, 300), RGB(0, 0, 255));
 }
 
+// Objects a frame draws over the screen are gone at the next frame, which shows the first
+// image with its own rectangles only.
+TEST_F(PageShow, ObjectsOfAFrameAreGoneAtTheNextFrame) {
+    DmaBuilder dma;
+    dma.Head(kW, kH, 0x123456, kFirst);
+    dma.Frame(1, 10, 10, 19, 19, kPatch);
+    // Frame 2: an object block with one shape (drawn over the screen), no rectangles.
+    dma.U32(2);
+    dma.U32(0);
+    dma.U32(2);
+    {
+        PageRecord page{};
+        page.objectHead = Shape(300, 200, 80, 60, -1, 0);
+        FILE *block = std::tmpfile();
+        ASSERT_EQ(WritePageObjectBlock(block, &page), 1);
+        const long size = std::ftell(block);
+        std::rewind(block);
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), block), bytes.size());
+        std::fclose(block);
+        FreeObjectChain(page.objectHead);
+        dma.bytes.insert(dma.bytes.end(), bytes.begin(), bytes.end());
+    }
+    dma.U32(0);
+    dma.Frame(3, 100, 100, 109, 109, kPatch);
+    dma.End();
+    EXPECT_EQ(dma.Play(g_windowDc), 1);
+    EXPECT_EQ(At(105, 105), RGB(255, 255, 0));
+    EXPECT_EQ(At(15, 15), RGB(0, 0, 255));
+    EXPECT_EQ(At(340, 230), RGB(0, 0, 255)) << "the shape of frame 2 stayed";
+}
+
 struct DamagedDma {
     const char *name;
     void (*build)(DmaBuilder &);
