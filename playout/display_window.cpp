@@ -2,7 +2,9 @@
 // page; Enter, a click or the navigator start the page loop, which runs inside this
 // procedure; its close undoes the play display and returns to the Play task.
 #include "core/document/page_store.h"
+#include "media/media.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/memory.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -71,6 +73,30 @@ void PaintPlaying(HDC dc, const RECT &area) {
 
 } // namespace
 
+void TakePlayVideoEvents(HGLOBAL handle) {
+    // The object may be gone (the page changed, play ended): a handle that no longer names a
+    // video object's block is left alone.
+    if (!handle || GlobalSize(handle) < sizeof(ObjectRecord))
+        return;
+    auto *object = static_cast<ObjectRecord *>(GlobalLock(handle));
+    if (!object)
+        return;
+    if (object->kind == ObjectVideo && object->data.video.block.mediaEvent) {
+        long code = 0, param1 = 0, param2 = 0;
+        while (GetVideoClipEvent(object, &code, &param1, &param2, 0)) {
+            FreeVideoClipEventParams(object, code, param1, param2);
+            if (code == kVideoEventComplete) {
+                // The clip stays open on its last picture until the page lets it go.
+                object->data.video.block.state = 3;
+                if (RunningVideoCount > 0)
+                    RunningVideoCount--;
+                break;
+            }
+        }
+    }
+    GlobalUnlock(handle);
+}
+
 LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
@@ -111,6 +137,9 @@ LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         return 1;
     case WM_CLOSE:
         ClosePlayPages(window);
+        return 0;
+    case kVideoGraphNotifyMessage:
+        TakePlayVideoEvents(static_cast<HGLOBAL>(lParam));
         return 0;
     case WM_TIMER:
         if (wParam != kProgramWatchTimer)

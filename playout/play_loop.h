@@ -106,6 +106,9 @@ int PlayAnimationPage(HDC dc);
 int PlayAnimationFile(HDC dc, FILE *file);
 // Until the videos started on the page have ended (RunningVideoCount 0) or a break.
 void WaitVideoObjects();
+// The display window's message 2025: a video's completion lowers RunningVideoCount (its
+// clip stays open on the last picture); handle is the video object's block.
+void TakePlayVideoEvents(HGLOBAL handle);
 
 // ---- The display window's own steps ---------------------------------------------------------
 // Creation's surfaces and first page, and the close back to the Play task.

@@ -3,7 +3,7 @@
 // kinds of shape, a picture and a video with a poster; the pictures are written beside it.
 // The two text lines are in group 1, the two shapes in group 2, the rest in no group.
 //
-//   sample_document <folder> [name] [pages] [timed|still|animated] [WxH] [picture]
+//   sample_document <folder> [name] [pages] [timed|still|animated|showcase] [WxH] [file]
 //
 // DEFAULT.EDT, 3 pages and a 640 x 480 page by default.
 //
@@ -11,6 +11,10 @@
 // (SAMPLE_TONE.WAV, 3 seconds) and waits 2 seconds more; the tone is also the first page's
 // background sound. With "animated" the pictures play an in-effect when their page is
 // entered, so a picture file of several frames (the last argument names one) animates.
+// With "showcase" (three pages or more, each waiting 2 seconds) page 1 comes in with a
+// cross-fade and the tone and leaves by transition -5, page 2 comes in through mask picture
+// 5 and plays the clip the last argument names (in-effect 0, out-effect 3), and page 3 is a
+// counter from 0:00:05 down, drawn on the page.
 //
 // Started with the folder the program opens at start-up (build/Tavirex/EDIT), the program
 // shows the first page of the sample when it starts.
@@ -160,14 +164,15 @@ int main(int argc, char **argv) {
     InitDocPlaySettings(&DocumentPlaySettings);
 
     const bool animated = argc > 4 && std::strcmp(argv[4], "animated") == 0;
-    const std::string picture = argc > 6 ? std::filesystem::absolute(argv[6], error).string()
-                                         : folder + "/SAMPLE_PICTURE.BMP";
-    if (argc <= 6 && !WritePicture(picture, 64, 48, Stripes, 0)) {
+    const bool showcase = argc > 4 && std::strcmp(argv[4], "showcase") == 0;
+    const std::string named = argc > 6 ? std::filesystem::absolute(argv[6], error).string() : "";
+    const std::string picture = animated && !named.empty() ? named : folder + "/SAMPLE_PICTURE.BMP";
+    if (picture != named && !WritePicture(picture, 64, 48, Stripes, 0)) {
         std::fprintf(stderr, "cannot write %s\n", picture.c_str());
         return 1;
     }
     const std::string tone = folder + "/SAMPLE_TONE.WAV";
-    if (timed && !WriteTone(tone, 3)) {
+    if ((timed || showcase) && !WriteTone(tone, 3)) {
         std::fprintf(stderr, "cannot write %s\n", tone.c_str());
         return 1;
     }
@@ -205,6 +210,40 @@ int main(int argc, char **argv) {
         }
         LinkChainInOrder(chain);
         page.objectHead = chain.front();
+        if (showcase) {
+            page.timing[0].mode = TimingDefine;
+            page.timing[0].value = 20;
+            if (n == 0) {
+                page.effects.in.code = 2;
+                page.effects.in.speed = 5;
+                SetSoundSlotFileName(&page.effects.in.sound, tone.c_str());
+                page.effects.out.code = -5;
+                page.effects.out.speed = 5;
+            } else if (n == 1) {
+                page.effects.in.code = 5;
+                page.effects.in.speed = 5;
+                LockedBlock<ObjectRecord> video(chain[5]);
+                if (!named.empty())
+                    std::snprintf(video->data.video.path, sizeof video->data.video.path, "%s", named.c_str());
+                video->effects.in.code = 0;
+                video->effects.out.code = 3;
+                video->effects.out.speed = 5;
+            } else if (n == 2) {
+                EffectTimingRecord &t = page.timing[0];
+                t.mode = TimingTimer;
+                t.kind = TimerCountDownS;
+                t.value = ':';
+                t.startTime[2] = 5;
+                t.show = 1;
+                t.x = 250;
+                t.y = 300;
+                InitCharFormatDefaults(&t.displayFormat);
+                t.displayFormat.font.lfHeight = -72;
+                t.displayFormat.font.lfWeight = 700;
+                std::strcpy(t.displayFormat.font.lfFaceName, "Liberation Sans");
+                t.displayFormat.face.fill.color.stops[0].color = RGB(255, 255, 255);
+            }
+        }
         if (timed) {
             for (int phase : {0, 1}) {
                 page.timing[phase].mode = TimingDefine;

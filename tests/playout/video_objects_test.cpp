@@ -16,6 +16,7 @@
 #include "platform/media/media_graph.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
+#include "playout/play_loop.h"
 #include "playout/playout.h"
 #include "tests/media/clip_fixture.h"
 #include "tests/platform/headless_fixture.h"
@@ -152,6 +153,26 @@ TEST_F(VideoObjects, AListStartsItsVideosWithAnOutEffectOnly) {
     EXPECT_EQ(State(withIn), 0u);
     EXPECT_EQ(State(noEffects), 0u);
     EXPECT_EQ(MediaTestLiveGraphs(), 2);
+}
+
+// The display window counts a video down when its clip ends and leaves it open on its last
+// picture; a second notice, or one for a block that is gone, changes nothing.
+TEST_F(VideoObjects, TheDisplayWindowCountsEndedVideosDown) {
+    HGLOBAL h = Add(ObjectVideo, 0, 3);
+    EXPECT_EQ(RunVideoObjectsOfList(owner, head), 1);
+    EXPECT_EQ(RunningVideoCount, 1);
+    TestAdvanceClock(5200);
+    DisplayWindowProc(owner, kVideoGraphNotifyMessage, 0, static_cast<LPARAM>(h));
+    EXPECT_EQ(RunningVideoCount, 0);
+    EXPECT_EQ(State(h), 3u);
+    EXPECT_NE(LockedBlock<ObjectRecord>(h)->data.video.block.graph, 0u) << "kept open on its last picture";
+    RunningVideoCount = 1;
+    DisplayWindowProc(owner, kVideoGraphNotifyMessage, 0, static_cast<LPARAM>(h));
+    HGLOBAL gone = GlobalAlloc(GHND, 16);
+    GlobalFree(gone);
+    DisplayWindowProc(owner, kVideoGraphNotifyMessage, 0, static_cast<LPARAM>(gone));
+    DisplayWindowProc(owner, kVideoGraphNotifyMessage, 0, 0);
+    EXPECT_EQ(RunningVideoCount, 1);
 }
 
 TEST_F(VideoObjects, StopAllStopsAndReleasesEveryVideo) {
