@@ -29,6 +29,7 @@
 #include "platform/user/window.h"
 #include "playout/anim_data.h"
 #include "playout/play_dump.h"
+#include "playout/play_loop.h"
 #include "playout/playout.h"
 #include "render/engine.h"
 #include "render/surfaces.h"
@@ -670,6 +671,58 @@ TEST_F(AnimDocument, EscAfterAFrameCancelsWithTheEndWords) {
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.wParam, WPARAM('A'));
+}
+
+// ---- Played back -------------------------------------------------------------------------------------
+LRESULT CALLBACK Untouched(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_PAINT) {
+        ValidateRect(w, nullptr);
+        return 0;
+    }
+    return m == WM_ERASEBKGND ? 1 : DefWindowProcA(w, m, wp, lp);
+}
+
+// The player shows each frame as its page renders at the play size: files of one, two and
+// three frames of a shape moving over a still one end on their last page's picture.
+TEST_F(AnimData, FramesPlayBackAsTheirPagesRender) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Untouched;
+    wc.lpszClassName = "AnimDataPlayback";
+    RegisterClassA(&wc);
+    HWND window =
+        CreateWindowExA(0, "AnimDataPlayback", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, 0, 0, 0, nullptr);
+    TestPumpUntilIdle();
+    auto page = [](int f) {
+        return PageOf({{30, 30, 20, 20, 1, 0x2040A0}, {5 + 12 * f, 5 + 6 * f, 16, 12, kGroup1, 0xE0C020}});
+    };
+    for (int frames = 1; frames <= 3; frames++) {
+        SCOPED_TRACE(frames);
+        std::rewind(file_);
+        ASSERT_EQ(ftruncate(fileno(file_), 0), 0);
+        std::vector<PageRecord> pages;
+        for (int f = 0; f < frames; f++)
+            pages.push_back(page(f));
+        ASSERT_EQ(WriteFrames(std::move(pages)).error, "");
+        std::rewind(file_);
+        HDC dc = GetDC(window);
+        PatBlt(dc, 0, 0, kW, kH, BLACKNESS);
+        EXPECT_EQ(PlayAnimationFile(dc, file_), 1);
+        PageRecord last = page(frames - 1);
+        int w = 0, h = 0;
+        HBITMAP kept = 0;
+        HDC rendered = RenderPageToMemoryDC(dc, &w, &h, &kept, &last);
+        ASSERT_NE(rendered, HDC(0));
+        int differing = 0;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                differing += GetPixel(dc, x, y) != GetPixel(rendered, x, y);
+        EXPECT_EQ(differing, 0);
+        DeleteObject(SelectObject(rendered, kept));
+        DeleteDC(rendered);
+        ReleaseDC(window, dc);
+        FreePage(&last);
+    }
+    DestroyWindow(window);
 }
 
 } // namespace
