@@ -550,78 +550,80 @@ int PlayPageOverlay(HWND window, int pageIndex) {
 }
 
 // ---- Previews on the edit window -------------------------------------------------------------
-void PreviewPageInEffect(HWND window) {
+namespace {
+
+// Runs draw(dc, page copy) on the edit window with the preview flag set, when the entry the
+// code is taken from (on a copy of the current page with the defaults put in) is not 0.
+template <class Code, class Draw> void RunPreview(HWND window, Code code, Draw draw) {
     PageCopy copy;
-    if (copy.page.effects.in.code == 0 || !window)
+    if (code(copy.page) == 0 || !window)
         return;
     HDC dc = GetDC(window);
     if (!dc)
         return;
     PreviewEffectRunning = 1;
-    const int w = PageSize.cx, h = PageSize.cy;
-    MemoryDc fresh;
-    fresh.Make(dc, w, h);
-    if (fresh.Ready()) {
-        BitBlt(fresh.dc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-        PageRecord previous;
-        std::memset(&previous, 0, sizeof previous);
-        bool drawn = false;
-        if (CurrentPageNumber > 1 && PageListGetPage(&PageStore, &previous, CurrentPageNumber - 1)) {
-            int pw = 0, ph = 0;
-            HBITMAP kept = 0;
-            if (HDC page = RenderPageToMemoryDC(dc, &pw, &ph, &kept, &previous)) {
-                BitBlt(dc, 0, 0, w, h, page, 0, 0, SRCCOPY);
-                DeleteObject(SelectObject(page, kept));
-                DeleteDC(page);
-                drawn = true;
-            }
-            FreePageContents(&previous);
-        }
-        if (!drawn)
-            PatBlt(dc, 0, 0, w, h, BLACKNESS);
-        const int savedTarget = MaskTargetIsPage;
-        MaskTargetIsPage = 1;
-        PlayPageEffect(dc, fresh.dc, &copy.page.effects.in);
-        MaskTargetIsPage = savedTarget;
-    }
+    draw(dc, copy.page);
     ReleaseDC(window, dc);
     PreviewEffectRunning = 0;
+}
+
+} // namespace
+
+void PreviewPageInEffect(HWND window) {
+    RunPreview(
+        window, [](const PageRecord &page) { return page.effects.in.code; },
+        [](HDC dc, PageRecord &page) {
+            const int w = PageSize.cx, h = PageSize.cy;
+            MemoryDc fresh;
+            fresh.Make(dc, w, h);
+            if (!fresh.Ready())
+                return;
+            BitBlt(fresh.dc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+            PageRecord previous;
+            std::memset(&previous, 0, sizeof previous);
+            bool drawn = false;
+            if (CurrentPageNumber > 1 && PageListGetPage(&PageStore, &previous, CurrentPageNumber - 1)) {
+                int pw = 0, ph = 0;
+                HBITMAP kept = 0;
+                if (HDC shown = RenderPageToMemoryDC(dc, &pw, &ph, &kept, &previous)) {
+                    BitBlt(dc, 0, 0, w, h, shown, 0, 0, SRCCOPY);
+                    DeleteObject(SelectObject(shown, kept));
+                    DeleteDC(shown);
+                    drawn = true;
+                }
+                FreePageContents(&previous);
+            }
+            if (!drawn)
+                PatBlt(dc, 0, 0, w, h, BLACKNESS);
+            const int savedTarget = MaskTargetIsPage;
+            MaskTargetIsPage = 1;
+            PlayPageEffect(dc, fresh.dc, &page.effects.in);
+            MaskTargetIsPage = savedTarget;
+        });
 }
 
 void PreviewPageActEffect(HWND window) {
-    PageCopy copy;
-    if (copy.page.effects.active.code == 0 || !window)
-        return;
-    HDC dc = GetDC(window);
-    if (!dc)
-        return;
-    PreviewEffectRunning = 1;
-    RunPageActEffect(dc, &copy.page.effects.active);
-    ReleaseDC(window, dc);
-    PreviewEffectRunning = 0;
+    RunPreview(
+        window, [](const PageRecord &page) { return page.effects.active.code; },
+        [](HDC dc, PageRecord &page) { RunPageActEffect(dc, &page.effects.active); });
 }
 
 void PreviewPageOutEffect(HWND window) {
-    PageCopy copy;
-    if (copy.page.effects.out.code == 0 || !window)
-        return;
-    HDC dc = GetDC(window);
-    if (!dc)
-        return;
-    PreviewEffectRunning = 1;
-    const int w = PageSize.cx, h = PageSize.cy;
-    MemoryDc saved, black;
-    saved.Make(dc, w, h);
-    black.Make(dc, w, h);
-    if (saved.Ready() && black.Ready()) {
-        BitBlt(saved.dc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-        PatBlt(black.dc, 0, 0, w, h, BLACKNESS);
-        const int savedTarget = MaskTargetIsPage;
-        MaskTargetIsPage = 0;
-        PlayPageEffect(dc, black.dc, &copy.page.effects.out);
-        MaskTargetIsPage = savedTarget;
-        BitBlt(dc, 0, 0, w, h, saved.dc, 0, 0, SRCCOPY);
-    }
-    ReleaseDC(window, dc);
-    PreviewEffectRunning = 0;
+    RunPreview(
+        window, [](const PageRecord &page) { return page.effects.out.code; },
+        [](HDC dc, PageRecord &page) {
+            const int w = PageSize.cx, h = PageSize.cy;
+            MemoryDc saved, black;
+            saved.Make(dc, w, h);
+            black.Make(dc, w, h);
+            if (!saved.Ready() || !black.Ready())
+                return;
+            BitBlt(saved.dc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+            PatBlt(black.dc, 0, 0, w, h, BLACKNESS);
+            const int savedTarget = MaskTargetIsPage;
+            MaskTargetIsPage = 0;
+            PlayPageEffect(dc, black.dc, &page.effects.out);
+            MaskTargetIsPage = savedTarget;
+            BitBlt(dc, 0, 0, w, h, saved.dc, 0, 0, SRCCOPY);
+        });
 }

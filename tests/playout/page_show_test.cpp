@@ -243,6 +243,34 @@ TEST_F(PageShow, APageWithoutInEffectsArmsNoClickActions) {
     EXPECT_EQ(At(kW - 5, kH - 5), kNew);
 }
 
+// The page effects strip's previews play on the edit window from a copy of the current page
+// and leave the window showing the page again; an entry of code 0 plays nothing.
+TEST_F(PageShow, PreviewsPlayOnTheWindowAndLeaveThePageShowing) {
+    const PageRecord saved = CurrentPage;
+    const int savedNumber = CurrentPageNumber;
+    std::memset(&CurrentPage, 0, sizeof CurrentPage);
+    CurrentPageNumber = 1;
+    CurrentPage.effects.in = EffectDescriptor{};
+    CurrentPage.effects.in.code = -5;
+    CurrentPage.effects.in.speed = 1;
+    CurrentPage.effects.out = CurrentPage.effects.in;
+    for (void (*preview)(HWND) : {PreviewPageInEffect, PreviewPageOutEffect}) {
+        g_frames.clear();
+        preview(window_);
+        std::set<COLORREF> seen(g_frames.begin(), g_frames.end());
+        EXPECT_EQ(seen.count(RGB(0, 0, 0)), 1u) << "the first page comes from black, and leaves to it";
+        EXPECT_EQ(Centre(), kOld);
+        EXPECT_EQ(PreviewEffectRunning, 0);
+    }
+    CurrentPage.effects.in.code = 0;
+    g_frames.clear();
+    PreviewPageInEffect(window_);
+    PreviewPageActEffect(window_);
+    EXPECT_TRUE(g_frames.empty());
+    CurrentPage = saved;
+    CurrentPageNumber = savedNumber;
+}
+
 // ---- Animation data files --------------------------------------------------------------------
 struct DmaBuilder {
     std::vector<uint8_t> bytes;
