@@ -88,6 +88,16 @@ void PreviewPageInEffect(HWND window);
 void PreviewPageActEffect(HWND window);
 void PreviewPageOutEffect(HWND window);
 extern int PreviewEffectRunning; // one of them is running
+// The play-resolution dialog "IDD_PLAY_RESOLUTION", modal on the edit canvas: the screen mode
+// of play and the play window's size, place and black surroundings, written to System.PSI on
+// OK. Returns 1.
+int OpenPlayResolutionDialog();
+INT_PTR CALLBACK PlayResolutionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Clamps the field last edited to the mode (width and height 10.., X and Y 0..) and forgets
+// it; with recompute, RecomputePlayWindowFields too.
+void CheckPlayWindowField(HWND dialog, int recompute);
+// Width and height within the mode and 1024 x 768; a centred window's X and Y shown.
+void RecomputePlayWindowFields(HWND dialog);
 // The on-air panel's options as for a new document (CURRENT, AUTO, COUNT, a repeat of 1).
 void ResetOnAirOptions();
 
