@@ -54,6 +54,25 @@ inline std::vector<HGLOBAL> SelectFiftyShapes() {
     return chain;
 }
 
+// count shapes of assorted sizes spread over a 1024 x 768 play page, chained head first
+// (the play benchmarks' loaded pages).
+inline HGLOBAL MakePlayPageShapes(int count) {
+    HGLOBAL head = 0;
+    for (int i = 0; i < count; i++) {
+        HGLOBAL h = AllocRecordBlock<ObjectRecord>();
+        LockedBlock<ObjectRecord> o(h);
+        o->kind = ObjectShapeA;
+        o->groupMask = 1;
+        o->x = int16_t((i * 97) % 900);
+        o->y = int16_t((i * 61) % 640 + 20);
+        o->width = int16_t(60 + (i * 13) % 120);
+        o->height = int16_t(40 + (i * 7) % 90);
+        o->next = head;
+        head = h;
+    }
+    return head;
+}
+
 // A window procedure that paints the page as the edit canvas does.
 inline LRESULT CALLBACK PaintingCanvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {

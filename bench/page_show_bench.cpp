@@ -86,23 +86,6 @@ void BM_AnimationFrames1024(benchmark::State &state) {
     std::fclose(file);
 }
 
-HGLOBAL FiftyShapes() {
-    HGLOBAL head = 0;
-    for (int i = 0; i < 50; i++) {
-        HGLOBAL h = AllocRecordBlock<ObjectRecord>();
-        LockedBlock<ObjectRecord> o(h);
-        o->kind = ObjectShapeA;
-        o->groupMask = 1;
-        o->x = int16_t((i * 97) % 900);
-        o->y = int16_t((i * 61) % 640 + 20);
-        o->width = int16_t(60 + (i * 13) % 120);
-        o->height = int16_t(40 + (i * 7) % 90);
-        o->next = head;
-        head = h;
-    }
-    return head;
-}
-
 void BM_ShowPlayPage50Objects(benchmark::State &state) {
     if (!EnsureHeadlessEngine()) {
         state.SkipWithError("render engine not started");
@@ -122,7 +105,7 @@ void BM_ShowPlayPage50Objects(benchmark::State &state) {
     const SameRunTotals totals = RunAgainst(
         state,
         [&] {
-            LoadedObjectList = FiftyShapes();
+            LoadedObjectList = MakePlayPageShapes(50);
             ShowPlayPage(window, &PlayPage.timing[0]);
             shown += ShownObjectList != 0;
             FreeObjectChain(ShownObjectList);

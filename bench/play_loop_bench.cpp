@@ -25,23 +25,6 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr double kFrameNs = 1e9 / 60.0;
 
-HGLOBAL MakeShapes(int count) {
-    HGLOBAL head = 0;
-    for (int i = 0; i < count; i++) {
-        HGLOBAL h = AllocRecordBlock<ObjectRecord>();
-        LockedBlock<ObjectRecord> o(h);
-        o->kind = ObjectShapeA;
-        o->groupMask = 1;
-        o->x = int16_t((i * 97) % 900);
-        o->y = int16_t((i * 61) % 640 + 20);
-        o->width = int16_t(60 + (i * 13) % 120);
-        o->height = int16_t(40 + (i * 7) % 90);
-        o->next = head;
-        head = h;
-    }
-    return head;
-}
-
 // DUMP.DMP and DUMP.DMI with one page of count shapes; false when they cannot be written.
 bool WriteOnePageDump(const std::string &dir, int count) {
     FILE *dump = std::fopen((dir + "/DUMP.DMP").c_str(), "wb");
@@ -65,7 +48,7 @@ bool WriteOnePageDump(const std::string &dir, int count) {
     std::fwrite(&settings, 1, sizeof settings, index);
     PageRecord page{};
     page.flowMode = 3;
-    page.objectHead = MakeShapes(count);
+    page.objectHead = MakePlayPageShapes(count);
     const bool ok = WritePlayPageBlock(dump, index, &page, nullptr) == 1;
     FreeObjectChain(page.objectHead);
     FreeGroupLists();
