@@ -8,12 +8,22 @@
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "playout/click_actions.h"
 #include "playout/object_programs.h"
 #include "playout/play_loop.h"
 #include "render/chain_walkers.h"
 #include "render/surfaces.h"
 
+int PlayingFlag = 0;
+HWND DisplayWindowHandle = 0;
+
 namespace {
+
+// Mouse coordinates are 16-bit words; above 30000 they are negative.
+int MouseCoordinate(unsigned word) {
+    const int v = static_cast<int>(word & 0xFFFF);
+    return v > 30000 ? v - 65536 : v;
+}
 
 void OnKeyDown(HWND window, WPARAM key) {
     switch (key) {
@@ -107,12 +117,22 @@ LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_MOUSEMOVE:
         SetFocus(window);
+        if (PlayStarted && ClickActionsArmed)
+            TrackPlayMouse(window, MouseCoordinate(LOWORD(lParam)), MouseCoordinate(HIWORD(lParam)));
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (PlayStarted && ClickActionsArmed)
+            PressPlayObject(window);
         return 0;
     case WM_LBUTTONUP:
-        if (!PlayStarted)
+        if (!PlayStarted) {
             StartPlay(window);
-        else if (!ClickActionsArmed && AdvanceKey == 0)
-            AdvanceKey = 13;
+        } else if (!ClickActionsArmed) {
+            if (AdvanceKey == 0)
+                AdvanceKey = 13;
+        } else {
+            ReleasePlayObject(window, MouseCoordinate(LOWORD(lParam)), MouseCoordinate(HIWORD(lParam)));
+        }
         return 0;
     case WM_RBUTTONDOWN:
         if (!PlayStarted) {

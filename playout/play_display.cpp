@@ -19,6 +19,7 @@
 #include "playout/prepare.h"
 #include "render/surfaces.h"
 
+DocFileHeader PlayResolutionSettings{};
 HWND DisplayBackgrndWindowHandle = 0;
 HWND DisplayNavigatorWindowHandle = 0;
 

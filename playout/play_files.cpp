@@ -13,6 +13,14 @@
 #include "platform/kernel/file.h"
 #include "playout/playout.h"
 
+// The dump and index being played, which of the two dumps they are, and the page range.
+FILE *PlayDumpStream = nullptr;
+FILE *PlayIndexStream = nullptr;
+int PlayFromListFlag = 0;
+int AnimationPlayFlag = 0;
+int PlayRangeFrom = 1;
+int PlayRangeTo = 1;
+
 namespace {
 
 int g_indexHeaderReads = 0;

@@ -31,8 +31,10 @@
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "playout/click_actions.h"
 #include "playout/clock_counter.h"
 #include "playout/play_display.h"
+#include "playout/play_navigator.h"
 #include "playout/prepare.h"
 #include "render/chain_walkers.h"
 #include "render/surfaces.h"
@@ -277,6 +279,8 @@ bool PlayOnePage(HWND window) {
     }
     if (CurrentPageIndex >= EndPageIndex)
         return true; // the load failed: the pass ends
+    if (NavigatorShown && RequestedPageIndex <= EndPageIndex - 1)
+        ShowNavigatorPageNumber(CurrentPageIndex + 1);
     ApplyDefaultEntries(&PlayPage);
 
     int jumped = 0;
@@ -307,8 +311,10 @@ bool PlayOnePage(HWND window) {
         }
     }
     if (!jumped && !PlayStopRequested) {
-        if (ClickActionsArmed)
+        if (ClickActionsArmed) {
+            ClearPlayMouseState();
             WaitManualAdvance();
+        }
         if (CountBusyChannels(1) < 20)
             StartPhaseSound(&PlayPage.effects.out.sound);
         if (!BreakPending && PlayPage.animationWord == kPlayPageHasObjects &&
@@ -589,8 +595,15 @@ int RequestNextPage() {
     return 1;
 }
 
+namespace {
+// The navigator loop is running (its buttons show the advance mode).
+int g_navigatorLoopRunning = 0;
+} // namespace
+
 void ToggleAdvanceMode() {
     ManualAdvance = ManualAdvance ? 0 : 1;
+    if (g_navigatorLoopRunning)
+        DrawNavigatorButtons();
     RefreshOAControlMode();
 }
 
@@ -609,11 +622,14 @@ void RunNavigatorLoop() {
     show(1);
     if (navigator)
         SetWindowPos(navigator, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    g_navigatorLoopRunning++;
     MSG msg{};
     for (;;) {
         WaitStep();
         if (!PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
-            if (!NavigatorRequested || PlayStopRequested)
+            // Play started from the navigator runs inside this loop; once it has closed the
+            // display there is nothing left to steer.
+            if (!NavigatorRequested || PlayStopRequested || !DisplayWindowHandle)
                 break;
             Sleep(1);
             continue;
@@ -623,9 +639,14 @@ void RunNavigatorLoop() {
             break;
         }
         const bool key = msg.message == WM_KEYDOWN;
-        if (key && msg.wParam == VK_RETURN) {
+        if (key && msg.wParam == VK_RETURN && !GotoPopupOpen) {
             SendMessageA(DisplayWindowHandle, WM_KEYDOWN, VK_RETURN, 0);
             break;
+        }
+        if (GotoPopupOpen && ((key && msg.wParam == VK_ESCAPE) || msg.message == WM_RBUTTONDOWN)) {
+            GotoPopupCancel(GotoPopupWindow);
+            DispatchMessageA(&msg);
+            continue;
         }
         if ((key && msg.wParam == VK_F9) || msg.message == WM_RBUTTONDOWN) {
             if (NavigatorShown) {
@@ -646,9 +667,13 @@ void RunNavigatorLoop() {
         }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
-        if (!NavigatorRequested)
+        if (!NavigatorRequested || !DisplayWindowHandle)
             break;
     }
+    // A popup still open when the loop ends would keep the pointer: it gives its page back.
+    if (GotoPopupOpen)
+        GotoPopupCancel(GotoPopupWindow);
+    g_navigatorLoopRunning--;
     const bool wasShown = NavigatorShown != 0;
     NavigatorRequested = 0;
     NavigatorShown = 0;

@@ -1,5 +1,5 @@
-// Playout: what the rest of the program may call. Answered by playout/pending.cpp until
-// the play loop and its panels are built.
+// Playout: what the rest of the program may call: the play display and its page loop, the
+// on-air panel, the navigator, click actions, and the preparation of play files.
 #pragma once
 
 #include "core/document/records.h"

@@ -769,7 +769,3 @@ int CountMultiFilePages() {
     std::fclose(list);
     return count < 0 ? 0 : count;
 }
-
-int PrepareMultiFilePlay() {
-    return PreparePlayFilesFromList();
-}

@@ -496,16 +496,16 @@ inline const MenuResEntry kMenuResTable[] = {
     L("PGIF", "TEXT", "PAGE"),
 
     // ---- PLAYNAV: play navigator ----
-    B("PLAYNAV", "PLAY", 30, 26, nullptr, Play),
-    B("PLAYNAV", "FIRST", 30, 26, nullptr, First),
-    B("PLAYNAV", "PREV", 30, 26, nullptr, Prev),
-    B("PLAYNAV", "GOTO", 30, 26, "GO"),
-    B("PLAYNAV", "NEXT", 30, 26, nullptr, Next),
-    B("PLAYNAV", "LAST", 30, 26, nullptr, Last),
-    B("PLAYNAV", "HIDE", 30, 26, "-"),
-    B("PLAYNAV", "EXIT", 30, 26, "X"),
-    B("PLAYNAV", "AUTO", 30, 26, "A"),
-    B("PLAYNAV", "MANUAL", 30, 26, "M"),
+    B("PLAYNAV", "PLAY", 28, 22, nullptr, Play),
+    B("PLAYNAV", "FIRST", 22, 22, nullptr, First),
+    B("PLAYNAV", "PREV", 22, 22, nullptr, Prev),
+    B("PLAYNAV", "GOTO", 22, 22, "GO"),
+    B("PLAYNAV", "NEXT", 22, 22, nullptr, Next),
+    B("PLAYNAV", "LAST", 22, 22, nullptr, Last),
+    B("PLAYNAV", "HIDE", 16, 16, "-"),
+    B("PLAYNAV", "EXIT", 28, 22, "X"),
+    B("PLAYNAV", "AUTO", 28, 22, "A"),
+    B("PLAYNAV", "MANUAL", 28, 22, "M"),
 
     // ---- PRINT: print panel ----
     B("PRINT", "ALLPAGES", 90, 26, "ALL PAGES"),

@@ -3,7 +3,7 @@
 // kinds of shape, a picture and a video with a poster; the pictures are written beside it.
 // The two text lines are in group 1, the two shapes in group 2, the rest in no group.
 //
-//   sample_document <folder> [name] [pages] [timed|still|animated|showcase] [WxH] [file]
+//   sample_document <folder> [name] [pages] [timed|still|animated|showcase|links] [WxH] [file]
 //
 // DEFAULT.EDT, 3 pages and a 640 x 480 page by default.
 //
@@ -15,6 +15,9 @@
 // cross-fade and the tone and leaves by transition -5, page 2 comes in through mask picture
 // 5 and plays the clip the last argument names (in-effect 0, out-effect 3), and page 3 is a
 // counter from 0:00:05 down, drawn on the page.
+// With "links" page 1 is a menu of click actions (next page, go to page 3, page 2 played over
+// it, the steps of a group of three boxes, exit) and every other page has a line that goes back
+// to page 1.
 //
 // Started with the folder the program opens at start-up (build/Tavirex/EDIT), the program
 // shows the first page of the sample when it starts.
@@ -82,6 +85,69 @@ uint32_t Sky(int x, int y, int tone) {
 }
 
 // Diagonal stripes.
+// A line of text that runs a click action, framed while the pointer is over it. Its in-effect
+// -1 arms the page's click actions without drawing an effect.
+HGLOBAL NewLinkLine(const char *text, int y, int16_t action) {
+    HGLOBAL line = NewSampleTextLine(text, 40, y, 26, RGB(255, 255, 255), 0);
+    LockedBlock<ObjectRecord> o(line);
+    o->effects.in.code = -1;
+    o->link.focus.dType = 1;
+    o->link.up.uType = action;
+    return line;
+}
+
+// The menu page: its links head first, then the three boxes of group 3.
+std::vector<HGLOBAL> LinkMenuChain() {
+    constexpr uint16_t kGroup = 1 << 3;
+    std::vector<HGLOBAL> chain{NewSampleTextLine("Click actions", 40, 50, 40, RGB(250, 250, 60), 0)};
+    struct Row {
+        const char *text;
+        int16_t action;
+        int page;
+        uint8_t dir, visib, count, hop;
+        int move;
+    };
+    const Row rows[] = {
+        {"Next page", LinkNextPage, 0, 0, 0, 0, 0, 0},
+        {"Go to page 3", LinkGotoPage, 3, 0, 0, 0, 0, 0},
+        {"Play page 2 over this one", LinkPlayObject, 2, 0, 0, 0, 0, 0},
+        {"Next box of the group", LinkGroup, 0, 3, 0, 0, 0, 0},
+        {"Show the group", LinkGroup, 0, 6, 0, 0, 0, 0},
+        {"Hide the group", LinkGroup, 0, 6, 1, 0, 0, 0},
+        {"Blink the group", LinkGroup, 0, 7, 0, 2, 1, 0},
+        {"Move the group along", LinkGroup, 0, 8, 0, 3, 0, 30},
+        {"Exit", LinkExit, 0, 0, 0, 0, 0, 0},
+    };
+    int y = 100;
+    for (const Row &row : rows) {
+        HGLOBAL line = NewLinkLine(row.text, y, row.action);
+        LockedBlock<ObjectRecord> o(line);
+        o->link.up.pageNum = row.page;
+        if (row.action == LinkGroup) {
+            o->link.up.cmd = 1; // steps its own group
+            o->link.up.grp = static_cast<int16_t>(kGroup);
+            o->link.up.Total = 3;
+            o->link.up.Dir = row.dir;
+            o->link.up.visib = row.visib;
+            o->link.up.DirVal = row.count;
+            o->link.down.grpStart = 1;
+            o->link.down.grpEnd = 3;
+            o->link.down.grpHop = row.hop;
+            o->link.down.moveX = row.move;
+        }
+        chain.push_back(line);
+        y += 38;
+    }
+    const COLORREF colours[] = {RGB(220, 60, 60), RGB(60, 200, 80), RGB(70, 90, 230)};
+    for (int i = 0; i < 3; ++i) {
+        HGLOBAL box = NewSampleShape(ObjectShapeA, 420 + i * 60, 200 + i * 40, 90, 70, colours[i]);
+        LockedBlock<ObjectRecord> o(box);
+        o->groupMask = kGroup;
+        chain.push_back(box);
+    }
+    return chain;
+}
+
 uint32_t Stripes(int x, int y, int) {
     return ((x + y) / 8) % 2 ? 0xE0A020u : 0x803010u;
 }
@@ -165,6 +231,7 @@ int main(int argc, char **argv) {
 
     const bool animated = argc > 4 && std::strcmp(argv[4], "animated") == 0;
     const bool showcase = argc > 4 && std::strcmp(argv[4], "showcase") == 0;
+    const bool links = argc > 4 && std::strcmp(argv[4], "links") == 0;
     const std::string named = argc > 6 ? std::filesystem::absolute(argv[6], error).string() : "";
     const std::string picture = animated && !named.empty() ? named : folder + "/SAMPLE_PICTURE.BMP";
     if (picture != named && !WritePicture(picture, 64, 48, Stripes, 0)) {
@@ -191,7 +258,7 @@ int main(int argc, char **argv) {
         std::snprintf(page.background.path, sizeof page.background.path, "%s", background.c_str());
         // Head first: the head is drawn last, on top.
         const std::string title = pages == 3 ? titles[n] : "Page " + std::to_string(n + 1);
-        const std::vector<HGLOBAL> chain{
+        std::vector<HGLOBAL> chain{
             NewSampleTextLine(title.c_str(), 40, 40, 56, RGB(250, 250, 60), 0),
             NewSampleTextLine("Orvane Tavirex", 60, 400, 32, RGB(255, 255, 255), look == 1 ? 1 : 0),
             NewPicture(picture, 380 - look * 40, 160, 160, 120),
@@ -202,6 +269,15 @@ int main(int argc, char **argv) {
         for (size_t i = 0; i < chain.size(); ++i) {
             LockedBlock<ObjectRecord> object(chain[i]);
             object->groupMask = groups[i];
+        }
+        if (links && n == 0) {
+            for (HGLOBAL h : chain)
+                FreeObjectChain(h);
+            chain = LinkMenuChain();
+        } else if (links) {
+            chain.insert(chain.begin(), NewLinkLine("Back to page 1", 90, LinkGotoPage));
+            LockedBlock<ObjectRecord> back(chain.front());
+            back->link.up.pageNum = 1;
         }
         if (animated) {
             LockedBlock<ObjectRecord> object(chain[2]);
