@@ -759,7 +759,9 @@ int WaitManualAdvance() {
     }
     AdvanceKey = 0;
     MSG msg{};
-    while (!AdvanceKey) {
+    // A page chosen in the navigator ends the wait too: a click-action page waits here even in
+    // automatic advance, where the go-to popup sends no Enter.
+    while (!AdvanceKey && !NavigatorJump) {
         WaitStep();
         if (PlayStopRequested) {
             AdvanceKey = 27;

@@ -2,6 +2,8 @@
 // black surroundings, kept in System.PSI. Numbers out of range are clamped in their fields,
 // never stored; only OK writes the file.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "core/files/dialog_template.h"
 #include "core/settings/config.h"
@@ -184,7 +186,14 @@ void CheckPlayWindowField(HWND dialog, int recompute) {
             low = 0;
         else if (id == kYField)
             low = 0, high = g_modeHeight;
-        SetNumber(dialog, id, std::clamp(Number(dialog, id), low, std::max(low, high)));
+        // Written back only when it changes: writing a field notifies the dialog and redraws
+        // the field, whose colour request checks the field again.
+        const int value = std::clamp(Number(dialog, id), low, std::max(low, high));
+        char shown[16] = {}, wanted[16] = {};
+        GetDlgItemTextA(dialog, id, shown, sizeof shown);
+        std::snprintf(wanted, sizeof wanted, "%d", value);
+        if (std::strcmp(shown, wanted) != 0)
+            SetNumber(dialog, id, value);
     }
     if (recompute)
         RecomputePlayWindowFields(dialog);

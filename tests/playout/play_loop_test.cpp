@@ -751,6 +751,23 @@ TEST_F(PlayLoop, TheNavigatorOpensOverAManualWaitAndClosesOnEsc) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+// A page chosen in the navigator (the go-to popup accepted in automatic advance, which sends
+// no Enter) ends the manual wait of a click-action page.
+TEST_F(PlayLoop, ANavigatorJumpEndsTheManualWait) {
+    static DWORD endedAt = 0;
+    g_extra = [](DWORD now) {
+        if (now >= 300)
+            NavigatorJump = 1;
+    };
+    g_start = GetTickCount();
+    NavigatorJump = 0;
+    EXPECT_EQ(WaitManualAdvance(), 0);
+    endedAt = GetTickCount() - g_start;
+    EXPECT_GE(endedAt, 300u);
+    EXPECT_LT(endedAt, 5000u);
+    NavigatorJump = 0;
+}
+
 // A right click before play starts opens the navigator before the first page; its Enter
 // goes on with play.
 TEST_F(PlayLoop, ARightClickBeforePlayOpensTheNavigatorFirst) {

@@ -165,3 +165,22 @@ TEST_F(PlayResolutionDialog, CancelLeavesTheFileAsItWas) {
     EXPECT_EQ(s.width, 320);
     EXPECT_EQ(s.playWindowX, 3);
 }
+// The colour requests of the disabled X and Y fields check the field under edit; a check that
+// wrote the same number back would notify and repaint again for ever, and nothing else of
+// the dialog would ever be drawn.
+TEST_F(PlayResolutionDialog, ItsControlsAllGetDrawn) {
+    Store(640, -1, -1, 320, 240, 0);
+    Run(IDCANCEL, [&](HWND dialog) {
+        ShowWindow(dialog, SW_SHOW);
+        TestRecordMessages(true);
+        TestPumpUntilIdle();
+        const size_t handled = TestTakeRecordedMessages().size();
+        TestRecordMessages(false);
+        EXPECT_LT(handled, 2000u);
+        for (int id : {kMode640, kCenter, kWidth}) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(dialog, id), &r);
+            EXPECT_NE(TestScreenPixel(r.left + 2, (r.top + r.bottom) / 2) & 0xFFFFFF, 0u) << id;
+        }
+    });
+}
