@@ -211,26 +211,7 @@ void OnClipNotify() {
 void PosterScroll(WORD code, int thumb) {
     int value =
         S.posterBar ? GetScrollPos(S.posterBar, SB_CTL) : VideoWndWorkRecord.data.video.block.posterTime;
-    switch (code) {
-    case SB_LINELEFT:
-        value -= 1;
-        break;
-    case SB_LINERIGHT:
-        value += 1;
-        break;
-    case SB_PAGELEFT:
-        value -= 100;
-        break;
-    case SB_PAGERIGHT:
-        value += 100;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        value = Word16(thumb);
-        break;
-    default:
-        break;
-    }
+    ScrollBarRequest(code, value, 100, Word16(thumb), &value);
     SetVideoWndValue(0, std::clamp(value, 0, 1000));
 }
 

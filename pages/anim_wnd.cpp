@@ -328,28 +328,9 @@ void OnScroll(HWND bar, WORD code, int thumb) {
         return;
     const int field = which == 2 ? 2 : which;
     const int page = which == 2 ? 10 : std::max(1, PageCount() / 10);
-    int value = GetScrollPos(bar, SB_CTL);
-    switch (code) {
-    case SB_LINELEFT:
-        value -= 1;
-        break;
-    case SB_LINERIGHT:
-        value += 1;
-        break;
-    case SB_PAGELEFT:
-        value -= page;
-        break;
-    case SB_PAGERIGHT:
-        value += page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        value = thumb;
-        break;
-    default:
-        return;
-    }
-    SetAnimFieldValue(field, value);
+    int value = 0;
+    if (ScrollBarRequest(code, GetScrollPos(bar, SB_CTL), page, thumb, &value))
+        SetAnimFieldValue(field, value);
 }
 
 void PaintPanel(HWND window) {

@@ -488,28 +488,9 @@ void OnScroll(HWND bar, WORD code, WORD thumb) {
     if (index < 0)
         return;
     const int page = std::max(DocumentPageCount() / 10, RangeFirst);
-    int value = GetScrollPos(bar, SB_CTL);
-    switch (code) {
-    case SB_LINELEFT:
-        value -= 1;
-        break;
-    case SB_LINERIGHT:
-        value += 1;
-        break;
-    case SB_PAGELEFT:
-        value -= page;
-        break;
-    case SB_PAGERIGHT:
-        value += page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        value = Word(thumb);
-        break;
-    default:
-        return;
-    }
-    SetOnAirFieldValue(index, value);
+    int value = 0;
+    if (ScrollBarRequest(code, GetScrollPos(bar, SB_CTL), page, Word(thumb), &value))
+        SetOnAirFieldValue(index, value);
 }
 
 void OnSpin(HWND spin) {

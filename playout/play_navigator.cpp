@@ -300,29 +300,10 @@ void OnPopupScroll(WPARAM wParam) {
     if (!Popup.scrollBar)
         return;
     const int step = (LastPage() - FirstPage()) / 10 > 1 ? (LastPage() - FirstPage()) / 10 : 1;
-    int position = GetScrollPos(Popup.scrollBar, SB_CTL);
-    int change = 0;
-    switch (LOWORD(wParam)) {
-    case SB_LINELEFT:
-        change = -1;
-        break;
-    case SB_LINERIGHT:
-        change = 1;
-        break;
-    case SB_PAGELEFT:
-        change = -step;
-        break;
-    case SB_PAGERIGHT:
-        change = step;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        position = Coordinate(HIWORD(wParam));
-        break;
-    default:
-        return;
-    }
-    GotoPopupSetPage(position + change);
+    int page = 0;
+    if (ScrollBarRequest(LOWORD(wParam), GetScrollPos(Popup.scrollBar, SB_CTL), step,
+                         Coordinate(HIWORD(wParam)), &page))
+        GotoPopupSetPage(page);
 }
 
 void OnPopupMove(HWND popup, WPARAM keys, int x, int y) {

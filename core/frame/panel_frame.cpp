@@ -386,6 +386,29 @@ int EndPanelDrag() {
     return 1;
 }
 
+bool ScrollBarRequest(UINT code, int position, int page, int thumb, int *target) {
+    switch (code) {
+    case SB_LINELEFT:
+        *target = position - 1;
+        return true;
+    case SB_LINERIGHT:
+        *target = position + 1;
+        return true;
+    case SB_PAGELEFT:
+        *target = position - page;
+        return true;
+    case SB_PAGERIGHT:
+        *target = position + page;
+        return true;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        *target = thumb;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ShowDropListAt(HWND window, int x, int y) {
     HWND popup = PanelWindows[kPanelRBEditWnd];
     if (!popup)

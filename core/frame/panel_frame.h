@@ -109,6 +109,11 @@ void BeginPanelDrag(HWND window, POINT *anchor, int x, int y);
 int DragPanel(HWND window, POINT *anchor, int x, int y);
 int EndPanelDrag();
 
+// The position a scroll bar message asks for: position moved by 1 for an arrow and by page
+// for a page area, or thumb (read by the caller from the message's position word) for the
+// thumb. False for the other codes, leaving *target alone.
+bool ScrollBarRequest(UINT code, int position, int page, int thumb, int *target);
+
 // The right-click edit popup ("RBEditWnd", 100 x 120) at a client point of the window; it
 // opens to the left and upwards where the screen ends. Its painting reads the flag.
 constexpr int kDropListWidth = 100;

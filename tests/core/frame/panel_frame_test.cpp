@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/main_window.h"
 #include "core/frame/panel_frame.h"
+#include "platform/controls/control.h"
+#include "core/shell/main_window.h"
 #include "core/shell/tasks.h"
 #include "platform/gdi/gdi.h"
 #include "platform/imaging/imaging.h"
@@ -64,6 +65,23 @@ TEST_P(ButtonHitTest, FirstRowInTableOrderWinsWithBothEdgesInclusive) {
 }
 INSTANTIATE_TEST_SUITE_P(PanelFrame, ButtonHitTest, ::testing::ValuesIn(kHitCases),
                          [](const auto &info) { return CaseName(info.param.name); });
+
+// A scroll bar message's step from position 20: arrows by 1, page areas by the page, the
+// thumb where it was put; the end-of-scroll code asks for nothing.
+TEST(PanelFrameScroll, EachCodeAsksForItsPosition) {
+    struct Case {
+        UINT code;
+        bool asks;
+        int target;
+    } cases[] = {{SB_LINELEFT, true, 19},  {SB_LINERIGHT, true, 21},     {SB_PAGELEFT, true, 13},
+                 {SB_PAGERIGHT, true, 27}, {SB_THUMBPOSITION, true, -4}, {SB_THUMBTRACK, true, -4},
+                 {SB_ENDSCROLL, false, 99}};
+    for (const Case &c : cases) {
+        int target = 99;
+        EXPECT_EQ(ScrollBarRequest(c.code, 20, 7, -4, &target), c.asks) << c.code;
+        EXPECT_EQ(target, c.target) << c.code;
+    }
+}
 
 TEST(PanelFrameTables, GridLayoutPlacesRowsAndKeepsTheReservedFields) {
     ButtonEntry table[4];
