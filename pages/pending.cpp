@@ -7,6 +7,7 @@
 #include "core/shell/pending_command.h"
 #include "media/media.h"
 #include "media/sound_engine.h"
+#include "pages/effect_popups.h"
 #include "pages/pages.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
@@ -24,6 +25,24 @@ TAVIREX_PENDING_PANEL(PgctWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 0, 260,
 TAVIREX_PENDING_PANEL(EdtmWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 100, 100, 286, 260)
 TAVIREX_PENDING_PANEL(EspdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 10, 10, 286, 310)
 TAVIREX_PENDING_PANEL(ObjAnimWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 733, 375, 286, 476)
+
+// ---- The effect editing popups (not built: nothing opens) ----------------------------------
+int PgefPressedId = 0;
+HWND PopupOwnerPanel = 0;
+int EditingDocumentDefaults = 0;
+void PgefOpenTimingPopup() {}
+void HideTimingPopup(HWND) {}
+void PgefOpenSpeedPopup() {}
+void CloseEffectSpeedPanel() {}
+AttrPopupTargetRefs AttrPopupTargets{};
+ObjAttrPopupTargetRefs ObjAttrPopupTargets{};
+HWND ShowAttrPopup(HWND, HINSTANCE, int, int) {
+    return 0;
+}
+HWND ShowObjAttrPopup(HWND, HINSTANCE, int, int) {
+    return 0;
+}
+void AttrPopupSetEnabled(int) {}
 
 // ---- Page commands -------------------------------------------------------------------------
 void OpenDefaultPageProperties() {
