@@ -30,6 +30,21 @@ void FreeSound(SoundRecord *slot);
 // The background music's MCI notification.
 void HandleMciNotify(WPARAM code);
 
+// ---- Sound attachment panel ("SoundWnd") and the sound file dialog -------------------------
+// The record the panel and the dialog edit; its owner sets it before creating the panel.
+extern SoundRecord *EditedSoundRecord;
+// Registers the class and creates the 282 x 90 panel at (x, y) inside owner, shown on top.
+HWND CreateSoundWnd(HWND owner, HINSTANCE instance, int x, int y);
+// All three buttons enabled (non-zero) or not; Play and Delete by whether a file is attached.
+void SetSoundWndButtonStates(int state);
+void SoundWndSetHasSound(int flag);
+// Runs the "Open Sound File" dialog on EditedSoundRecord: non-zero when a sound was chosen.
+int OpenSoundFileDialog(HWND owner, HINSTANCE instance);
+// The end of a sound started by the sound popup "SoundWnd" (its Play button shows Play
+// again) or by the sound options dialog (the dialog is told; the parameter is not used).
+void SoundWndResetPlayButton(int button);
+void NotifySoundDialogPlayEnd(int parameter);
+
 // ---- Scanning ------------------------------------------------------------------------------
 void L_TwainSelect(HWND parent);
 void ScanImagesToFiles(HWND canvas);

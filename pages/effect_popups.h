@@ -11,6 +11,10 @@
 // ---- Page effects strip "PgefWnd" ------------------------------------------------------------
 // The strip's pressed cell or label (ids 10..18), read by the popups it opens.
 extern int PgefPressedId;
+// A thumbnail was clicked and a picture strip is open for the strip (the strips read it); the
+// speed popup was opened from the strip (the popup clears it on Apply).
+extern int PgefPickingEffect;
+extern int PgefSpeedPopupOpen;
 
 // ---- Timing popup "EdtmWnd" ------------------------------------------------------------------
 // The panel that opened the popup (the strip, the effect editor, the default page panel or
@@ -20,6 +24,10 @@ extern int EditingDocumentDefaults;
 // Opens the popup on the current page's in, act or out timing by the pressed label.
 void PgefOpenTimingPopup();
 void HideTimingPopup(HWND window);
+// The strip's side of an edit: the defined time stored (clamped, the stored value returned)
+// and, on Cancel, the timing record put back as it was when the popup opened.
+int PgefStoreDefinedTime(int value);
+void PgefRestoreTiming();
 
 // ---- Effect speed popup "EspdWnd" -------------------------------------------------------------
 // Opens the popup on the current page's effect set by the pressed label.
@@ -44,3 +52,6 @@ extern ObjAttrPopupTargetRefs ObjAttrPopupTargets;
 HWND ShowAttrPopup(HWND parent, HINSTANCE instance, int x, int y);
 HWND ShowObjAttrPopup(HWND parent, HINSTANCE instance, int x, int y);
 void AttrPopupSetEnabled(int flag);
+// The owner Esc in an attribute popup asks to close, by the popup's parent window.
+enum AttrPopupOwner : int { kAttrOwnerNone = 0, kAttrOwnerSpeedPopup = 1, kAttrOwnerObjAnimPopup = 2 };
+AttrPopupOwner AttrPopupOwnerOf(HWND parent);

@@ -157,6 +157,27 @@ HWND PageAttrUpDown(int field);
 // Routes a sound's end notification (SoundNotifyCode, parameter) to the panel that started
 // it. User-interface thread only.
 void DispatchSoundEndNotify(int code, int parameter);
+// The end of a sound started by the effect editor (501), the default page properties panel
+// (701) or the click-action panel (801): its Play button parameter shows Play again.
+void EfftPanelSoundEnded(int button);
+void DeftPanelSoundEnded(int button);
+void LinkPanelSoundEnded(int button);
+
+// ---- Page effects strip --------------------------------------------------------------------
+// The strip shows stored page n (n at most the page count), else the document defaults.
+void PgefShowPage(HWND strip, int pageNumber);
+// Button n's hit and tooltip flags; Play, Delete and Preview buttons are drawn or erased.
+void PgefSetSlotEnabled(int button, int flag);
+// The in, act and out cells of an effect set into rows inIndex, actIndex, outIndex (0-based)
+// of a panel's table.
+struct ButtonEntry;
+void DrawEffectSetSlots(HWND window, const EffectSet *set, const ButtonEntry *table, int inIndex, int actIndex,
+                        int outIndex);
+// An in or out effect code's thumbnail in the cell: below 0 from the transition catalogue, else
+// the picture effect.
+void DrawEffectCodeThumb(HWND window, int code, const ButtonEntry *cell);
+// The slot picked in the graphic-effect strip becomes the pressed cell's (10 in, 12 out) code.
+void PgefSetEffectFromGallery(int slot);
 
 // ---- Panel helpers and effect thumbnails ---------------------------------------------------
 // True for WM_KEYDOWN of F1 with no Alt, Ctrl or Shift held (the modifier word is read
@@ -205,6 +226,8 @@ const char *LinkActionPicture(int action, int state);
 int OpenLinkPanel(ObjectLinkRecord *link, EffectSet *effects);
 // Opens the object-animation popup on the open panel's in (1) or out (0) animation.
 void OpenObjAnimPanel(int in);
+// Closes the object-animation popup (with the attribute popup it shows).
+void CloseObjAnimPanel();
 
 // ---- Page information bar ------------------------------------------------------------------
 // Shows CurrentPageNumber in the bar's field and, as total, the larger of the page count and

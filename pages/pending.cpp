@@ -16,33 +16,12 @@
 #include <string>
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
-TAVIREX_PENDING_PANEL(PgefWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 650, 729, 72)
 TAVIREX_PENDING_PANEL(DeftWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
 TAVIREX_PENDING_PANEL(ObjListWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 162, 286, 560)
 TAVIREX_PENDING_PANEL(LinkWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 200, 286, 522)
 TAVIREX_PENDING_PANEL(EfftWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 146, 730, 502)
 TAVIREX_PENDING_PANEL(PgctWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 0, 260, 340)
-TAVIREX_PENDING_PANEL(EdtmWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 100, 100, 286, 260)
-TAVIREX_PENDING_PANEL(EspdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 10, 10, 286, 310)
 TAVIREX_PENDING_PANEL(ObjAnimWnd, LTGRAY_BRUSH, CS_BYTEALIGNWINDOW, Popup, 733, 375, 286, 476)
-
-// ---- The effect editing popups (not built: nothing opens) ----------------------------------
-int PgefPressedId = 0;
-HWND PopupOwnerPanel = 0;
-int EditingDocumentDefaults = 0;
-void PgefOpenTimingPopup() {}
-void HideTimingPopup(HWND) {}
-void PgefOpenSpeedPopup() {}
-void CloseEffectSpeedPanel() {}
-AttrPopupTargetRefs AttrPopupTargets{};
-ObjAttrPopupTargetRefs ObjAttrPopupTargets{};
-HWND ShowAttrPopup(HWND, HINSTANCE, int, int) {
-    return 0;
-}
-HWND ShowObjAttrPopup(HWND, HINSTANCE, int, int) {
-    return 0;
-}
-void AttrPopupSetEnabled(int) {}
 
 // ---- Page commands -------------------------------------------------------------------------
 void OpenDefaultPageProperties() {
@@ -56,15 +35,11 @@ int ConfirmLeaveEffectMode() {
 // There is no effect editor yet.
 void LoadEffectModePages() {}
 void ResetEffectEditorToggle() {}
-// ---- What the file commands call -----------------------------------------------------------
-void PgefShowPageEffects(HWND, const EffectSet *) {}
-
 // ---- Sound end notifications -----------------------------------------------------------------
-// Of the panels that play sounds only the video panel is built.
-void DispatchSoundEndNotify(int code, int parameter) {
-    if (code == SoundNotifyVideoPanel)
-        VideoWndResetPlayButton(parameter);
-}
+// The effect editor, the default page properties panel and the click-action panel are not built.
+void EfftPanelSoundEnded(int) {}
+void DeftPanelSoundEnded(int) {}
+void LinkPanelSoundEnded(int) {}
 
 // ---- Click actions and object animations of the object panels ------------------------------
 // Neither popup is built: the buttons that open them say so.
@@ -75,6 +50,7 @@ int OpenLinkPanel(ObjectLinkRecord *, EffectSet *) {
 void OpenObjAnimPanel(int) {
     ShowCommandNotAvailable(0, "Object Animation");
 }
+void CloseObjAnimPanel() {}
 
 // ---- What the group picker calls -----------------------------------------------------------
 // The object list panel cannot ask the picker for a group yet.

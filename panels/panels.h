@@ -29,6 +29,12 @@ HWND CreateBkgrWnd(HINSTANCE instance, HWND mainWindow);
 void RegisterFmapWnd(HINSTANCE instance);
 HWND CreateFmapWnd(HINSTANCE instance, HWND mainWindow);
 
+// ---- Sound end notifications -----------------------------------------------------------------
+// The end of a sound the text, shape or picture panel started: its Play button shows Play again.
+void FontPanelResetPlayButton(int button);
+void ShapePanelResetPlayButton(int button);
+void ImgePanelResetPlayButton(int button);
+
 // ---- Pictures ------------------------------------------------------------------------------
 // A copy of the bitmap with every channel raised by 40; the caller owns it.
 HBITMAP MakeLightenedBitmapCopy(HBITMAP bitmap);

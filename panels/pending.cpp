@@ -17,6 +17,12 @@ TAVIREX_PENDING_PANEL(BevelWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 271,
 TAVIREX_PENDING_PANEL(ImgAdjWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 320, 286, 189)
 TAVIREX_PENDING_PANEL(TrimWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, ChildNoClip, 736, 498, 276, 50)
 
+// ---- Sound end notifications -----------------------------------------------------------------
+// None of the three panels plays sounds yet.
+void FontPanelResetPlayButton(int) {}
+void ShapePanelResetPlayButton(int) {}
+void ImgePanelResetPlayButton(int) {}
+
 // ---- Pictures ------------------------------------------------------------------------------
 // The Preferences' button; 0: no picture was chosen.
 int ChooseMenuBackgroundImage(HWND owner) {

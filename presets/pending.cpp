@@ -295,6 +295,10 @@ int ReadGraphicEffectThumbnail(int, uint32_t *pixels) {
 int ReadEffectCatalogThumbnail(HWND, int, uint32_t *pixels, const char *) {
     return ReadGraphicEffectThumbnail(0, pixels);
 }
+// The graphic-effect strip is not built: it stays on picture effects and no page-type
+// thumbnail is drawn.
+int EshdWndPictureMode = 1;
+void DrawPageTypeThumbnail(HWND, int, int, int, int, int) {}
 
 // ---- What the right-button edit popup calls ------------------------------------------------
 // No library file is read or written yet: the slots live in memory for this run, 500 to a

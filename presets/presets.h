@@ -148,6 +148,10 @@ int ReadGraphicEffectThumbnail(int id, uint32_t *pixels);
 // The thumbnail of entry id of the catalogue of window when it is a gallery strip, else of
 // the catalogue file at path; a missing file is reported once. 1 when read (else blank).
 int ReadEffectCatalogThumbnail(HWND window, int id, uint32_t *pixels, const char *path);
+// The graphic-effect strip shows picture effects (1) or transitions (0).
+extern int EshdWndPictureMode;
+// The page-type catalogue thumbnail of an act code stretched into (x, y, width, height).
+void DrawPageTypeThumbnail(HWND window, int code, int x, int y, int width, int height);
 // Confines the mouse cursor to the window's screen rectangle (0 releases it).
 void ConfineCursorToWindow(HWND window);
 // The window the pointer is held in, 0 when it is free. The hold ends by itself once that

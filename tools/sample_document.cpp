@@ -293,6 +293,7 @@ int main(int argc, char **argv) {
                 page.effects.in.code = 2;
                 page.effects.in.speed = 5;
                 SetSoundSlotFileName(&page.effects.in.sound, tone.c_str());
+                page.effects.in.sound.repeat = 1; // once, as the sound dialog sets it
                 page.effects.out.code = -5;
                 page.effects.out.speed = 5;
             } else if (n == 1) {
@@ -329,6 +330,7 @@ int main(int argc, char **argv) {
             page.effects.active.speed = 5;
             page.effects.active.repeat = 1;
             SetSoundSlotFileName(&page.effects.active.sound, tone.c_str());
+            page.effects.active.sound.repeat = 1;
             if (n == 0) {
                 SetSoundSlotFileName(&page.backgroundSound, tone.c_str());
                 page.backgroundSound.loaded = BackgroundSoundStart;

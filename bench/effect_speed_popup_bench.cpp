@@ -1,0 +1,136 @@
+// The effect speed popup opened in its tall form on a picture effect's in entry: the deep copy
+// of the set, the sound panel and the attribute popup created, and the popup with both of them
+// painted with its pictures read from their files, as a share of one 60 Hz frame (goal under a
+// quarter). The close after each opening is not timed.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/headless_layer.h"
+#include "core/document/record_ops.h"
+#include "core/shell/main_window.h"
+#include "core/shell/tasks.h"
+#include "edit/edit.h"
+#include "pages/effect_popups.h"
+#include "pages/effect_speed_popup.h"
+#include "pages/pages.h"
+#include "panels/panels.h"
+#include "platform/lifecycle.h"
+#include "platform/testing/testing.h"
+#include "platform/user/window.h"
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+void WriteBmp(const std::string &path, int w, int h, uint32_t seed) {
+    const int stride = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> file(54 + size_t(stride) * h, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            file[at + i] = uint8_t(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t *p = &file[54 + size_t(y) * stride + x * 3];
+            p[0] = uint8_t(seed + x * 3);
+            p[1] = uint8_t(seed * 7 + y * 5);
+            p[2] = uint8_t(128 + x + y);
+        }
+    if (FILE *f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+    }
+}
+
+struct Scene {
+    HWND host = 0, popup = 0;
+    EffectSet set{};
+};
+
+Scene &SetUpScene() {
+    static Scene scene = [] {
+        Scene s;
+        EnsureHeadlessLayer();
+        char pattern[] = "/tmp/tavirex_espd_bench_XXXXXX";
+        const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
+        const std::string menures = folder + "/MENURES";
+        struct Picture {
+            const char *name;
+            int w, h;
+        } pictures[] = {
+            {"COMMON/APLY1N.BMP", 120, 30},  {"COMMON/CACL1N.BMP", 120, 30}, {"COMMON/DEFAULTN.BMP", 80, 26},
+            {"COMMON/DEFAULTS.BMP", 80, 26}, {"COMMON/DEFINEN.BMP", 80, 26}, {"COMMON/DEFINES.BMP", 80, 26},
+            {"ESPD/TRAN.BMP", 170, 20},      {"ESPD/SPEED.BMP", 56, 16},     {"ESPD/REPEAT.BMP", 60, 16},
+            {"EDTM/DETI.BMP", 90, 20},
+        };
+        uint32_t seed = 1;
+        for (const Picture &p : pictures) {
+            const std::string path = menures + "/" + p.name;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            WriteBmp(path, p.w, p.h, seed++);
+        }
+        WriteBmp(menures + "/MenuBkgr.BMP", 64, 64, 99);
+        SetMenuResourceFolder((folder + "\\MENURES\\").c_str());
+        MenuBackgroundBitmap = LoadMenuBackgroundBitmap(0, (menures + "/MenuBkgr.BMP").c_str());
+        MenuBackgroundLightBitmap = MakeLightenedBitmapCopy(MenuBackgroundBitmap);
+        s.host = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, 0, 0,
+                                 PlatInstance(), nullptr);
+        MainWindow = s.host;
+        RegisterEspdWnd(PlatInstance());
+        s.popup = CreateEspdWnd(PlatInstance(), s.host);
+        PanelWindows[kPanelEspdWnd] = s.popup;
+        s.set.in.code = 12;
+        s.set.in.speed = 6;
+        SetSoundSlotFileName(&s.set.in.sound, "C:\\SOUND\\BENCH.WAV");
+        SetSoundSlotFileName(&s.set.out.sound, "C:\\SOUND\\OUT.WAV");
+        TestPumpUntilIdle();
+        return s;
+    }();
+    return scene;
+}
+
+void BM_EspdOpenTall(benchmark::State &state) {
+    Scene &scene = SetUpScene();
+    if (!scene.popup) {
+        state.SkipWithError("popup not created");
+        return;
+    }
+    double totalMs = 0;
+    for (auto _ : state) {
+        PgefSpeedPopupOpen = 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        OpenEffectSpeedPopup(&scene.set, kEspdIn, POINT{200, 150}, POINT{200, 300});
+        UpdateWindow(scene.popup);
+        TestPumpUntilIdle();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        totalMs += ms;
+        state.SetIterationTime(ms / 1000.0);
+        CloseEffectSpeedPanel();
+        TestPumpUntilIdle();
+    }
+    const double meanMs = state.iterations() ? totalMs / double(state.iterations()) : 0;
+    state.counters["ms"] = meanMs;
+    state.counters["share_of_60hz_frame"] = meanMs / kFrameMs;
+}
+
+BENCHMARK(BM_EspdOpenTall)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
