@@ -295,7 +295,7 @@ void OnMouseMove(Kind kind, HWND window, WPARAM keys, int x, int y) {
     HWND focus = GetFocus();
     Kind fieldKind = kAttr;
     int fieldIndex = 0;
-    if (!CanvasInputHold && focus != window &&
+    if (!CanvasInputHold && focus != window && PanelMayTakeFocus(window) &&
         !(FindField(focus, &fieldKind, &fieldIndex) && fieldKind == kind))
         SetFocus(window);
     const int id = HitTest(kind, x, y);

@@ -378,7 +378,7 @@ void EndHover() {
 
 void OnMouseMove(HWND window, WPARAM keys, int x, int y) {
     HWND focus = GetFocus();
-    if (FieldIndex(focus) < 0 && focus != window)
+    if (FieldIndex(focus) < 0 && focus != window && PanelMayTakeFocus(window))
         SetFocus(window);
     if (x == LastPoint.x && y == LastPoint.y)
         return;

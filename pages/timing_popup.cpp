@@ -334,7 +334,7 @@ void OnMouseMove(HWND window, WPARAM wParam, int x, int y) {
         HoverButton = id;
     }
     const HWND focus = GetFocus();
-    if (focus != Field && focus != window)
+    if (focus != Field && focus != window && PanelMayTakeFocus(window))
         SetFocus(window);
 }
 

@@ -386,6 +386,17 @@ int EndPanelDrag() {
     return 1;
 }
 
+int PanelMayTakeFocus(HWND panel) {
+    HWND root = panel;
+    for (int depth = 0; depth < 16; ++depth) {
+        const HWND owner = GetWindow(root, GW_OWNER);
+        if (!owner)
+            break;
+        root = owner;
+    }
+    return root == panel || IsWindowEnabled(root) ? 1 : 0;
+}
+
 bool ScrollBarRequest(UINT code, int position, int page, int thumb, int *target) {
     switch (code) {
     case SB_LINELEFT:

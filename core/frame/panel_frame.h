@@ -109,6 +109,11 @@ void BeginPanelDrag(HWND window, POINT *anchor, int x, int y);
 int DragPanel(HWND window, POINT *anchor, int x, int y);
 int EndPanelDrag();
 
+// Whether a popup panel may take the keyboard as the pointer moves over it: not while a modal
+// dialog has disabled the window that owns it, as taking it would raise the panel over the
+// dialog.
+int PanelMayTakeFocus(HWND panel);
+
 // The position a scroll bar message asks for: position moved by 1 for an arrow and by page
 // for a page area, or thumb (read by the caller from the message's position word) for the
 // thumb. False for the other codes, leaving *target alone.

@@ -527,3 +527,18 @@ TEST_F(TimingPopup, MovingOverThePopupTakesTheKeyboardButNotFromTheField) {
 }
 
 } // namespace
+// While a modal dialog (the clock dialog of Timer) has disabled the popup's owner, moving the
+// pointer over the popup must not take the keyboard: that would raise the popup over the dialog.
+TEST_F(TimingPopup, ADisabledOwnerKeepsThePopupFromTakingTheKeyboard) {
+    EffectTimingRecord record = PatternRecord(1, 25);
+    Open(&record, sizeof record);
+    for (bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        EnableWindow(frame, enabled ? TRUE : FALSE);
+        SetFocus(0);
+        TestMouseMove(kPopupX + 5, kPopupY + 5);
+        TestMouseMove(kPopupX + 7, kPopupY + 6);
+        TestPumpUntilIdle();
+        EXPECT_EQ(GetFocus() == popup, enabled);
+    }
+}
