@@ -43,7 +43,29 @@ int OpenSoundFileDialog(HWND owner, HINSTANCE instance);
 // The end of a sound started by the sound popup "SoundWnd" (its Play button shows Play
 // again) or by the sound options dialog (the dialog is told; the parameter is not used).
 void SoundWndResetPlayButton(int button);
+// Button n shows Stop and is drawn.
+void SoundWndShowStopButton(int button);
+// The panel's file field: the sound file dialog on EditedSoundRecord, then the field and the
+// buttons follow the record.
+void ChooseSoundFileForPanel();
+// Unregisters the class and destroys the panel (its WM_CLOSE).
+void CloseSoundWnd();
+// Stores the three values in the record and, when it has a buffer, sets them on it at once.
+void ApplySoundBufferSettings(SoundRecord *record, int frequency, int pan, int volume);
 void NotifySoundDialogPlayEnd(int parameter);
+
+// ---- Background sound popup ("BsndWnd") ------------------------------------------------------
+// Opens the popup 44 pixels under the effect editor's clicked background-sound cell, editing
+// that page's background sound (its first word is the page's BackgroundSoundMode).
+void ShowBsndWnd();
+// Cancel: the record goes back to its state at opening (file name included) and the popup
+// closes. Also Esc in the popup and in its sound panel.
+void BsndWndCancel();
+// The popup's buttons in their resting looks: the current mode's (START while a file is being
+// chosen for it) selected, the others normal.
+void DrawBsndButtons(HWND popup);
+// Raised while a sound file is being chosen for the background sound popup's record.
+extern int BackgroundSoundDialogFlag;
 
 // ---- Scanning ------------------------------------------------------------------------------
 void L_TwainSelect(HWND parent);

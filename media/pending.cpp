@@ -8,12 +8,8 @@
 #include "media/media.h"
 #include "platform/kernel/memory.h"
 
-// ---- Panels: only their backgrounds --------------------------------------------------------
-TAVIREX_PENDING_PANEL(BsndWnd, GRAY_BRUSH, CS_GLOBALCLASS, Popup, 0, 0, 286, 271)
-
 // ---- Sound end notifications -----------------------------------------------------------------
-// Neither the sound popup nor the sound options dialog is built.
-void SoundWndResetPlayButton(int) {}
+// The sound options dialog is not built.
 void NotifySoundDialogPlayEnd(int) {}
 
 // ---- Scanning ------------------------------------------------------------------------------
@@ -52,27 +48,7 @@ HGLOBAL CopyVideoPoster(HGLOBAL poster) {
     return copy;
 }
 
-// ---- Sound attachment panel and sound file dialog -------------------------------------------
-// The panel is an empty child of its size; nothing in it opens the dialog yet.
-SoundRecord *EditedSoundRecord = nullptr;
-HWND CreateSoundWnd(HWND owner, HINSTANCE instance, int x, int y) {
-    WNDCLASSA wc{};
-    wc.style = CS_BYTEALIGNWINDOW;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = instance;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    wc.lpszClassName = "SoundWnd";
-    RegisterClassA(&wc);
-    HWND panel = CreateWindowExA(0, "SoundWnd", "SoundWnd", WS_CHILD | WS_CLIPSIBLINGS, x, y, 282, 90, owner, 0,
-                                 instance, nullptr);
-    if (panel) {
-        SetWindowPos(panel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        ShowWindow(panel, SW_SHOW);
-    }
-    return panel;
-}
-void SetSoundWndButtonStates(int) {}
-void SoundWndSetHasSound(int) {}
+// ---- Sound file dialog ---------------------------------------------------------------------
 int OpenSoundFileDialog(HWND owner, HINSTANCE) {
     ShowCommandNotAvailable(owner, "Open Sound File");
     return 0;

@@ -92,6 +92,18 @@ int ApplyDefaultPageShader();
 void LoadEffectModePages();
 // Sets the effect editor's toggle state back to off.
 void ResetEffectEditorToggle();
+// The effect editor's tables that the background sound popup reads: the effect mode's page
+// copies (EffectModePageCount records, null when there is none), the 0-based page of the first
+// column shown, the clicked cell (1-based; 23 cells a column, one column a page) and the cell
+// table (row id - 1).
+struct ButtonEntry;
+constexpr int kEfftCellsPerColumn = 23;
+constexpr int kEfftColumnCount = 4;
+extern PageRecord *EffectModePages;
+extern int EffectModePageCount;
+extern int EfftFirstPage;
+extern int EfftClickedCell;
+extern const ButtonEntry *EfftCellTable;
 // Animation editing of the current page's animation file.
 void EnterAnimationEditing();
 void EnableAnimWndControls(int enable);

@@ -35,6 +35,12 @@ int ConfirmLeaveEffectMode() {
 // There is no effect editor yet.
 void LoadEffectModePages() {}
 void ResetEffectEditorToggle() {}
+// No page copies and no cells until the editor is built.
+PageRecord *EffectModePages = nullptr;
+int EffectModePageCount = 0;
+int EfftFirstPage = 0;
+int EfftClickedCell = 0;
+const ButtonEntry *EfftCellTable = nullptr;
 // ---- Sound end notifications -----------------------------------------------------------------
 // The effect editor, the default page properties panel and the click-action panel are not built.
 void EfftPanelSoundEnded(int) {}
