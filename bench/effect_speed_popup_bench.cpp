@@ -25,39 +25,11 @@
 #include "platform/lifecycle.h"
 #include "platform/testing/testing.h"
 #include "platform/user/window.h"
+#include "tests/bmp_writer.h"
 
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
-
-void WriteBmp(const std::string &path, int w, int h, uint32_t seed) {
-    const int stride = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> file(54 + size_t(stride) * h, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; i++)
-            file[at + i] = uint8_t(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, uint32_t(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    file[26] = 1;
-    file[28] = 24;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            uint8_t *p = &file[54 + size_t(y) * stride + x * 3];
-            p[0] = uint8_t(seed + x * 3);
-            p[1] = uint8_t(seed * 7 + y * 5);
-            p[2] = uint8_t(128 + x + y);
-        }
-    if (FILE *f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(file.data(), 1, file.size(), f);
-        std::fclose(f);
-    }
-}
 
 struct Scene {
     HWND host = 0, popup = 0;
@@ -84,9 +56,9 @@ Scene &SetUpScene() {
         for (const Picture &p : pictures) {
             const std::string path = menures + "/" + p.name;
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            WriteBmp(path, p.w, p.h, seed++);
+            WritePatternBmp(path, p.w, p.h, seed++);
         }
-        WriteBmp(menures + "/MenuBkgr.BMP", 64, 64, 99);
+        WritePatternBmp(menures + "/MenuBkgr.BMP", 64, 64, 99);
         SetMenuResourceFolder((folder + "\\MENURES\\").c_str());
         MenuBackgroundBitmap = LoadMenuBackgroundBitmap(0, (menures + "/MenuBkgr.BMP").c_str());
         MenuBackgroundLightBitmap = MakeLightenedBitmapCopy(MenuBackgroundBitmap);

@@ -31,6 +31,7 @@
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "tests/bmp_writer.h"
 #include "tests/media/wave_builder.h"
 #include "tests/platform/headless_fixture.h"
 #include "tests/platform/sys_test_util.h"
@@ -161,33 +162,6 @@ TEST_F(SoundWndTest, PlayShowsStopUntilTheSoundEnds) {
     EXPECT_FALSE(SoundWndShowsStop()) << "the end notification gives Play back";
 }
 
-// A 24-bit picture of one colour (0x00RRGGBB).
-void WriteSolidBmp(const std::string &path, int w, int h, uint32_t rgb) {
-    const int stride = (w * 3 + 3) & ~3;
-    std::string file(54 + size_t(stride) * h, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; i++)
-            file[at + i] = char(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, uint32_t(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    file[26] = 1;
-    file[28] = 24;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            char *p = &file[54 + size_t(y) * stride + size_t(x) * 3];
-            p[0] = char(rgb & 0xFF);
-            p[1] = char((rgb >> 8) & 0xFF);
-            p[2] = char((rgb >> 16) & 0xFF);
-        }
-    ASSERT_TRUE(systest::WriteRaw(path, file));
-}
-
 // The pictures the Play button shows: plain, under the pointer, pressed, then Stop until the end.
 TEST_F(SoundWndTest, PlayButtonLooks) {
     const std::string folder = dir.path + "/MENURES";
@@ -198,7 +172,7 @@ TEST_F(SoundWndTest, PlayButtonLooks) {
         {"STOPN", 0xC8C800}, {"STOPF", 0x00C8C8}, {"STOPS", 0xC800C8},
     };
     for (const auto &[name, rgb] : pictures)
-        WriteSolidBmp(folder + "/COMMON/" + name + ".BMP", 24, 24, rgb);
+        ASSERT_TRUE(WriteSolidBmp(folder + "/COMMON/" + name + ".BMP", 24, 24, rgb));
     SetMenuResourceFolder((folder + "/").c_str());
     Attach(3);
     HWND panel = Open();
