@@ -158,10 +158,10 @@ inline const MenuResEntry kMenuResTable[] = {
     L("BEVEL", "BTXT", "B"),
 
     // ---- BSND: background sound popup ----
-    B("BSND", "NONE", 70, 26, "NONE"),
-    B("BSND", "START", 70, 26, "START"),
-    B("BSND", "PAUSE", 70, 26, "PAUSE"),
-    B("BSND", "CONTINUE", 70, 26, "CONTINUE"),
+    B("BSND", "NONE", 44, 34, "NONE"),
+    B("BSND", "START", 44, 34, "START"),
+    B("BSND", "PAUSE", 44, 34, "PAUSE"),
+    B("BSND", "CONTINUE", 44, 34, "GO ON"),
     L("BSND", "BKGSND", "BACKGROUND SOUND"),
 
     // ---- COLR: colour and texture panels ----
