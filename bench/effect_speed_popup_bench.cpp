@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/headless_layer.h"
+#include "bench/menu_pictures.h"
 #include "core/document/record_ops.h"
 #include "core/shell/main_window.h"
 #include "core/shell/tasks.h"
@@ -25,7 +26,6 @@
 #include "platform/lifecycle.h"
 #include "platform/testing/testing.h"
 #include "platform/user/window.h"
-#include "tests/bmp_writer.h"
 
 namespace {
 
@@ -40,28 +40,16 @@ Scene &SetUpScene() {
     static Scene scene = [] {
         Scene s;
         EnsureHeadlessLayer();
-        char pattern[] = "/tmp/tavirex_espd_bench_XXXXXX";
-        const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
-        const std::string menures = folder + "/MENURES";
-        struct Picture {
-            const char *name;
-            int w, h;
-        } pictures[] = {
-            {"COMMON/APLY1N.BMP", 120, 30},  {"COMMON/CACL1N.BMP", 120, 30}, {"COMMON/DEFAULTN.BMP", 80, 26},
-            {"COMMON/DEFAULTS.BMP", 80, 26}, {"COMMON/DEFINEN.BMP", 80, 26}, {"COMMON/DEFINES.BMP", 80, 26},
-            {"ESPD/TRAN.BMP", 170, 20},      {"ESPD/SPEED.BMP", 56, 16},     {"ESPD/REPEAT.BMP", 60, 16},
-            {"EDTM/DETI.BMP", 90, 20},
-        };
-        uint32_t seed = 1;
-        for (const Picture &p : pictures) {
-            const std::string path = menures + "/" + p.name;
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            WritePatternBmp(path, p.w, p.h, seed++);
-        }
-        WritePatternBmp(menures + "/MenuBkgr.BMP", 64, 64, 99);
-        SetMenuResourceFolder((folder + "\\MENURES\\").c_str());
-        MenuBackgroundBitmap = LoadMenuBackgroundBitmap(0, (menures + "/MenuBkgr.BMP").c_str());
-        MenuBackgroundLightBitmap = MakeLightenedBitmapCopy(MenuBackgroundBitmap);
+        UseBenchMenuPictures("espd", {{"COMMON/APLY1N.BMP", 120, 30},
+                                      {"COMMON/CACL1N.BMP", 120, 30},
+                                      {"COMMON/DEFAULTN.BMP", 80, 26},
+                                      {"COMMON/DEFAULTS.BMP", 80, 26},
+                                      {"COMMON/DEFINEN.BMP", 80, 26},
+                                      {"COMMON/DEFINES.BMP", 80, 26},
+                                      {"ESPD/TRAN.BMP", 170, 20},
+                                      {"ESPD/SPEED.BMP", 56, 16},
+                                      {"ESPD/REPEAT.BMP", 60, 16},
+                                      {"EDTM/DETI.BMP", 90, 20}});
         s.host = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, 0, 0,
                                  PlatInstance(), nullptr);
         MainWindow = s.host;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/headless_layer.h"
+#include "bench/menu_pictures.h"
 #include "bench/same_run.h"
 #include "core/document/record_ops.h"
 #include "core/shell/main_window.h"
@@ -21,7 +22,6 @@
 #include "panels/panels.h"
 #include "platform/testing/testing.h"
 #include "platform/user/window.h"
-#include "tests/bmp_writer.h"
 
 namespace {
 
@@ -34,28 +34,10 @@ Scene &SetUpScene() {
     static Scene scene = [] {
         Scene s;
         EnsureHeadlessLayer();
-        char pattern[] = "/tmp/tavirex_soundwnd_bench_XXXXXX";
-        const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
-        const std::string menures = folder + "/MENURES";
-        struct Picture {
-            const char *name;
-            int w, h;
-        } pictures[] = {
-            {"COMMON/PLAYN.BMP", 24, 24},
-            {"COMMON/DELEN.BMP", 24, 24},
-            {"COMMON/EFFT.BMP", 116, 22},
-            {"COMMON/D_BACK3N.BMP", 250, 26},
-        };
-        uint32_t seed = 1;
-        for (const Picture &p : pictures) {
-            const std::string path = menures + "/" + p.name;
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            WritePatternBmp(path, p.w, p.h, seed++);
-        }
-        WritePatternBmp(menures + "/MenuBkgr.BMP", 64, 64, 99);
-        SetMenuResourceFolder((folder + "\\MENURES\\").c_str());
-        MenuBackgroundBitmap = LoadMenuBackgroundBitmap(0, (menures + "/MenuBkgr.BMP").c_str());
-        MenuBackgroundLightBitmap = MakeLightenedBitmapCopy(MenuBackgroundBitmap);
+        UseBenchMenuPictures("soundwnd", {{"COMMON/PLAYN.BMP", 24, 24},
+                                          {"COMMON/DELEN.BMP", 24, 24},
+                                          {"COMMON/EFFT.BMP", 116, 22},
+                                          {"COMMON/D_BACK3N.BMP", 250, 26}});
         s.owner = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, 0, 0, 0, nullptr);
         InitSoundRecord(&s.sound);
         SetSoundSlotFileName(&s.sound, "/home/author/sounds/a rather long name.wav");
