@@ -104,6 +104,11 @@ extern int EffectModePageCount;
 extern int EfftFirstPage;
 extern int EfftClickedCell;
 extern const ButtonEntry *EfftCellTable;
+// The flow control panel over the effect editor: edits page copy pageNumber (1-based) until
+// Apply, Cancel or Esc; placed with its top left corner at (x, y) in the main window.
+void OpenPgctWnd(PageRecord *page, int pageNumber, int x, int y);
+// The flow panel's Apply: the effect editor redraws its flow images and flow-value statics.
+void EfftRedrawFlowCells();
 // Animation editing of the current page's animation file.
 void EnterAnimationEditing();
 void EnableAnimWndControls(int enable);

@@ -41,6 +41,11 @@ int EffectModePageCount = 0;
 int EfftFirstPage = 0;
 int EfftClickedCell = 0;
 const ButtonEntry *EfftCellTable = nullptr;
+void EfftRedrawFlowCells() {}
+// ---- Flow control panel --------------------------------------------------------------------
+void OpenPgctWnd(PageRecord *, int, int, int) {
+    ShowCommandNotAvailable(0, "Page Flow Control");
+}
 // ---- Sound end notifications -----------------------------------------------------------------
 // The effect editor, the default page properties panel and the click-action panel are not built.
 void EfftPanelSoundEnded(int) {}
