@@ -1,9 +1,10 @@
 // A WAVE file read by the sound engine: the format, the data chunk, and a play buffer made
-// from them and mixed for a moment.
+// from them and mixed for a moment; and the sound dialog's check of a chosen file.
 #include <cstdint>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "media/sound_dialog.h"
 #include "media/wave_file.h"
 #include "platform/sound/dsound.h"
 
@@ -15,8 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             __builtin_trap();
         return ds;
     }();
+    const char *path = FuzzInputFile(data, size);
+    int rate = -1;
+    const int isWave = ReadWaveFileRate(path, &rate);
+    if (isWave != 0 && isWave != 1)
+        __builtin_trap();
     WaveReader *reader = CreateWaveReader();
-    if (OpenWaveReader(reader, FuzzInputFile(data, size)) != 0) {
+    if (OpenWaveReader(reader, path) != 0) {
         FreeWaveReader(reader);
         return 0;
     }

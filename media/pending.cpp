@@ -8,10 +8,6 @@
 #include "media/media.h"
 #include "platform/kernel/memory.h"
 
-// ---- Sound end notifications -----------------------------------------------------------------
-// The sound options dialog is not built.
-void NotifySoundDialogPlayEnd(int) {}
-
 // ---- Scanning ------------------------------------------------------------------------------
 void L_TwainSelect(HWND owner) {
     ShowCommandNotAvailable(owner, "Select Scanner");
@@ -46,12 +42,6 @@ HGLOBAL CopyVideoPoster(HGLOBAL poster) {
     }
     GlobalUnlock(poster);
     return copy;
-}
-
-// ---- Sound file dialog ---------------------------------------------------------------------
-int OpenSoundFileDialog(HWND owner, HINSTANCE) {
-    ShowCommandNotAvailable(owner, "Open Sound File");
-    return 0;
 }
 
 // ---- Video capture window ------------------------------------------------------------------

@@ -279,6 +279,9 @@ void RecordUntilStopped(HWND dialog) {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
+            // A dialog closed while recording (Cancel, OK) ends the recording with it.
+            if (dialog && (!IsWindow(dialog) || !IsWindowVisible(dialog)))
+                g_stopRequest = true;
         } else if (r == WAIT_FAILED) {
             break;
         }

@@ -471,24 +471,6 @@ void ChooseSoundFileForPanel() {
     SoundWndSetHasSound(HasFile());
 }
 
-void ApplySoundBufferSettings(SoundRecord *record, int frequency, int pan, int volume) {
-    if (!record)
-        return;
-    record->frequency = frequency;
-    record->pan = static_cast<int16_t>(pan);
-    record->volume = static_cast<int16_t>(volume);
-    IDirectSoundBuffer *buffer = SoundBufferOf(record);
-    if (!buffer)
-        return;
-    // Values the buffer cannot take leave its previous ones, as the sound worker does.
-    if (frequency >= 100 && frequency <= 100000)
-        buffer->SetFrequency(static_cast<DWORD>(frequency));
-    if (pan >= -10000 && pan <= 10000)
-        buffer->SetPan(pan);
-    if (volume >= -10000 && volume <= 0)
-        buffer->SetVolume(volume);
-}
-
 // ---- Test hooks ----------------------------------------------------------------------------
 HWND SoundWndWindow() {
     return Panel;

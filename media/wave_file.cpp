@@ -1,6 +1,7 @@
 // WAVE file reader and writer.
 #include "media/wave_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,14 +196,20 @@ int WriteWaveData(HMMIO file, UINT count, const uint8_t *bytes, MMCKINFO *, UINT
     *written = 0;
     if (!file)
         return kWaveFailed;
-    for (UINT i = 0; i < count; ++i) {
+    // The I/O buffer is filled a run at a time and advanced whenever it is full.
+    UINT done = 0;
+    while (done < count) {
         if (io->pchNext == io->pchEndWrite) {
             io->dwFlags |= MMIO_DIRTY;
-            if (mmioAdvance(file, io, MMIO_WRITE) != 0)
+            if (mmioAdvance(file, io, MMIO_WRITE) != 0 || io->pchNext == io->pchEndWrite)
                 return kWaveFailed;
         }
-        *io->pchNext++ = static_cast<char>(bytes[i]);
-        ++*written;
+        const UINT room = static_cast<UINT>(io->pchEndWrite - io->pchNext);
+        const UINT n = std::min(room, count - done);
+        std::memcpy(io->pchNext, bytes + done, n);
+        io->pchNext += n;
+        done += n;
+        *written = done;
     }
     return 0;
 }

@@ -267,19 +267,27 @@ void SoundTestSelectCapture(bool on, const std::vector<WAVEFORMATEX> &formats, c
 
 void SoundTestFeedCapture(DWORD bytes) {
     std::vector<CaptureState *> live;
-    std::vector<uint8_t> source;
     {
         std::lock_guard<std::mutex> g(B().mutex);
         live = B().live;
-        source = B().source;
     }
-    if (source.empty())
-        return;
+    std::vector<uint8_t> chunk(bytes);
     for (CaptureState *s : live) {
-        std::vector<uint8_t> chunk(bytes);
-        for (DWORD i = 0; i < bytes; ++i)
-            chunk[i] = source[(s->sourceAt + i) % source.size()];
-        s->sourceAt = (s->sourceAt + bytes) % source.size();
+        {
+            // The source is read round and round, a run at a time.
+            std::lock_guard<std::mutex> g(B().mutex);
+            const std::vector<uint8_t> &source = B().source;
+            if (source.empty())
+                return;
+            size_t at = s->sourceAt % source.size();
+            for (DWORD done = 0; done < bytes;) {
+                const size_t n = std::min<size_t>(bytes - done, source.size() - at);
+                std::memcpy(chunk.data() + done, source.data() + at, n);
+                done += static_cast<DWORD>(n);
+                at = (at + n) % source.size();
+            }
+            s->sourceAt = at;
+        }
         Push(s, chunk.data(), bytes);
     }
 }

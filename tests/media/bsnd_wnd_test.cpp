@@ -15,15 +15,20 @@
 #include "media/bsnd_wnd.h"
 #include "media/media.h"
 #include "pages/pages.h"
+#include "platform/commdlg/commdlg.h"
 #include "platform/controls/control.h"
 #include "platform/kernel/memory.h"
+#include "platform/sound/capture.h"
 #include "platform/testing/testing.h"
+#include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "presets/presets.h"
+#include "tests/media/wave_builder.h"
 #include "tests/platform/headless_fixture.h"
+#include "tests/platform/sys_test_util.h"
 
 namespace {
 
@@ -68,6 +73,8 @@ class BsndWndTest : public HeadlessTest {
         EfftFirstPage = 0;
         EfftClickedCell = 0;
         EfftCellTable = cells_.data();
+        WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
+        SoundTestSelectCapture(true, {f}, {1, 2, 3});
     }
     void TearDown() override {
         BsndWndCancel();
@@ -79,6 +86,8 @@ class BsndWndTest : public HeadlessTest {
         EfftClickedCell = 0;
         EfftCellTable = nullptr;
         PanelWindows[kPanelBsndWnd] = savedPanel_;
+        SoundTestSelectCapture(false);
+        TestResetDialogHooks();
         DestroyWindow(popup_);
         DestroyWindow(main_);
         HeadlessTest::TearDown();
@@ -134,6 +143,7 @@ class BsndWndTest : public HeadlessTest {
     HWND savedPanel_ = 0;
     std::vector<ButtonEntry> cells_;
     std::vector<PageRecord> pages_;
+    systest::TempDir dir;
 };
 
 TEST_F(BsndWndTest, OpensFortyFourPixelsUnderTheThirdRowsCellOnThatPage) {
@@ -202,10 +212,14 @@ TEST_F(BsndWndTest, StartWithTheDialogCancelledKeepsModeFileAndLook) {
             GiveFile(1);
         Sound(1).loaded = static_cast<uint16_t>(c.mode);
         OpenOnColumn(1);
-        const int boxes = TestMessageBoxCount();
-        TestQueueMessageBoxAnswer(IDOK);
+        bool asked = false;
+        TestQueueDialogAnswer("CommonFileDialog", IDCANCEL, [&](HWND) {
+            asked = true;
+            EXPECT_EQ(BackgroundSoundDialogFlag, 1);
+            ExpectSelected(2);
+        });
         Click(2);
-        EXPECT_EQ(TestMessageBoxCount(), boxes + 1) << "the dialog's stand-in says it is not there";
+        EXPECT_TRUE(asked);
         EXPECT_EQ(BackgroundSoundDialogFlag, 0);
         EXPECT_EQ(Sound(1).loaded, c.mode);
         EXPECT_EQ(NameOf(Sound(1)), c.file ? kRain : "");
@@ -215,6 +229,26 @@ TEST_F(BsndWndTest, StartWithTheDialogCancelledKeepsModeFileAndLook) {
         FreeSound(&Sound(1));
         InitSoundRecord(&Sound(1));
     }
+}
+
+// START with a file chosen: the page's sound starts with it, faded out over a second.
+TEST_F(BsndWndTest, StartWithAFileChosenSetsStartAndTheFile) {
+    const std::string path = dir.path + "/storm.wav";
+    ASSERT_TRUE(wavetest::Write(path, wavetest::PcmWave(1, 8000, 8, std::string(800, '\x90'))));
+    Sound(2).loaded = 2;
+    OpenOnColumn(2);
+    TestQueueDialogAnswer("CommonFileDialog", IDCANCEL, [&](HWND dlg) {
+        SetDlgItemTextA(dlg, edt1, path.c_str());
+        SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    Click(2);
+    EXPECT_EQ(Sound(2).loaded, 1);
+    EXPECT_EQ(NameOf(Sound(2)), path);
+    EXPECT_EQ(Sound(2).fadeOut, 10);
+    ExpectSelected(2);
+    Click(5);
+    ExpectClosed();
+    EXPECT_EQ(NameOf(Sound(2)), path);
 }
 
 TEST_F(BsndWndTest, ApplyKeepsTheEdits) {

@@ -23,11 +23,14 @@
 #include "pages/effect_popups.h"
 #include "pages/effect_speed_popup.h"
 #include "pages/pages.h"
+#include "platform/commdlg/commdlg.h"
 #include "platform/controls/control.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"
+#include "platform/sound/capture.h"
 #include "platform/sound/dsound.h"
 #include "platform/testing/testing.h"
+#include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
@@ -371,24 +374,43 @@ TEST_F(SoundWndTest, TheTextureContinuesTheOwnersAndHiddenButtonsShowIt) {
     DeleteObject(texture);
 }
 
-// The file field opens the sound file dialog (not built yet: it says so and chooses nothing);
-// inside the background sound popup the dialog flag is lowered again afterwards.
+// The file field opens the sound file dialog on the edited record; inside the background
+// sound popup the dialog flag is raised for it and lowered again afterwards. A cancelled
+// dialog chooses nothing; a chosen file shows in the field with Play and Delete.
 TEST_F(SoundWndTest, TheFileFieldOpensTheSoundFileDialog) {
+    WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
+    SoundTestSelectCapture(true, {f}, {1, 2, 3});
+    const std::string path = dir / "chosen.wav";
+    ASSERT_TRUE(Write(path, PcmWave(1, 8000, 8, std::string(800, '\x90'))));
     for (int background : {0, 1}) {
+        SCOPED_TRACE(background);
         const HWND saved = PanelWindows[kPanelBsndWnd];
         if (background)
             PanelWindows[kPanelBsndWnd] = owner;
         Open();
-        const int boxes = TestMessageBoxCount();
-        TestQueueMessageBoxAnswer(IDOK);
+        int flagInside = -1;
+        TestQueueDialogAnswer("CommonFileDialog", IDCANCEL,
+                              [&](HWND) { flagInside = BackgroundSoundDialogFlag; });
         Click(kFileButton);
-        EXPECT_EQ(TestMessageBoxCount(), boxes + 1) << background;
+        EXPECT_EQ(flagInside, background);
         EXPECT_EQ(BackgroundSoundDialogFlag, 0);
         EXPECT_EQ(Enabled(), (std::vector<int>{0, 0, 1})) << "nothing was chosen";
         EXPECT_EQ(Caption(), "Sound is not selected.");
+        TestQueueDialogAnswer("CommonFileDialog", IDCANCEL, [&](HWND dlg) {
+            SetDlgItemTextA(dlg, edt1, path.c_str());
+            SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        Click(kFileButton);
+        EXPECT_EQ(Enabled(), (std::vector<int>{1, 1, 1}));
+        EXPECT_NE(Caption().find("chosen.wav"), std::string::npos) << Caption();
+        EXPECT_EQ(record.fadeOut, background ? 10 : 0);
         SendMessageA(SoundWndWindow(), WM_CLOSE, 0, 0);
         PanelWindows[kPanelBsndWnd] = saved;
+        FreeSound(&record);
+        InitSoundRecord(&record);
     }
+    SoundTestSelectCapture(false);
+    TestResetDialogHooks();
 }
 
 // A button acts only when the left button is released over the button it was pressed on.
