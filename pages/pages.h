@@ -1,6 +1,6 @@
-// Page sequencing and effect editing: what the rest of the program may call. The page commands
-// and the page clipboard are built (page_commands.cpp, page_clipboard.cpp); pages/pending.cpp
-// answers for the page strip, the panels, the effect editor and animation editing.
+// Page sequencing and effect editing: what the rest of the program may call. Every part of it is
+// built: the page commands and clipboard, the strips and bars, the effect editor with its
+// popups, and the click-action and animation panels.
 #pragma once
 
 #include "core/document/cell_lists.h"
@@ -180,6 +180,23 @@ void EfftPanelSoundEnded(int button);
 void DeftPanelSoundEnded(int button);
 void LinkPanelSoundEnded(int button);
 
+// ---- Default page properties panel ----------------------------------------------------------
+// The panel asked the graphic-effect or the page-type strip for a pick; the strip clears it
+// when it stores one.
+extern int DeftPickingEffect;
+// A number picked in the graphic-effect strip (1 is never passed) becomes the default in code
+// (cell 10 pressed last) or out code (cell 12), encoded by the strip's mode.
+void DeftSetEffectFromGallery(int n);
+// The panel's three effect cells drawn again (the page-type strip after it stored the default
+// act code).
+void DeftRedrawEffectCells();
+// The speed popup on the default set's entry of the pressed speed caption (13 in, 15 act,
+// 17 out); the panel has set PopupOwnerPanel and EditingDocumentDefaults.
+void DeftOpenSpeedPopup();
+// The timing popup's Cancel for this panel: TimingPopupSnapshot back into the default timing
+// record of the pressed timing caption's phase (14, 16 or 18).
+void DeftRestoreTiming();
+
 // ---- Page effects strip --------------------------------------------------------------------
 // The strip shows stored page n (n at most the page count), else the document defaults.
 void PgefShowPage(HWND strip, int pageNumber);
@@ -264,6 +281,13 @@ extern int StripClickedPage;
 // The strip's selected pages (two or more) into the page clipboard, else the current page
 // into the single-page store; the working page is committed first.
 void CopySelectedPagesToClipboard();
+
+// ---- What the link panel shares with the group action panel --------------------------------
+// The link record being edited (null while the link panel is closed) and the snapshot taken
+// when it opened; the group action panel edits the same record and its Cancel restores the
+// whole record from that snapshot (CopyLinkSet).
+extern ObjectLinkRecord *LinkPanelRecord;
+extern ObjectLinkRecord LinkPanelSnapshot;
 
 // ---- What the group picker calls -----------------------------------------------------------
 // The object list panel's answer to the group picker: the picked group becomes the target of

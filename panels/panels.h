@@ -101,6 +101,18 @@ void ColorPanelApply(HWND colorPanel);
 void TxturePanelClose();
 void TxturePanelApplyAndReturn();
 
+// ---- The object animation popup's owners --------------------------------------------------
+// The effect set the text, shape or picture panel hands to the object animation popup (that of
+// its working format or object); the popup edits it in place and frees or replaces its sound
+// names, so the set must own them. Null while the panel has none to hand over.
+EffectSet *FontPanelAnimEffectSet();
+EffectSet *ShapePanelAnimEffectSet();
+EffectSet *ImgePanelAnimEffectSet();
+// The in (1) or out (0) animation's sound buttons refreshed (after the popup's Cancel).
+void FontPanelEraseSoundButtons(int in);
+void ShapePanelEraseSoundButtons(int in);
+void ImgePanelEraseSoundButtons(int in);
+
 // ---- Shape services ------------------------------------------------------------------------
 // A definition of the shape set by shape type id (kind A for objects 3000, B for 3001); 1 when
 // read. The adjustments of an instance at w x h written back into its definition; the twelve

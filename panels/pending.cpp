@@ -3,6 +3,7 @@
 #include "core/frame/pending_panel.h"
 #include "core/shell/main_window.h"
 #include "core/shell/pending_command.h"
+#include "edit/edit.h"
 #include "panels/panels.h"
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
@@ -62,6 +63,23 @@ void ColorPanelClose() {}
 void ColorPanelApply(HWND) {}
 void TxturePanelClose() {}
 void TxturePanelApplyAndReturn() {}
+
+// ---- The object animation popup's owners --------------------------------------------------
+// The text panel edits the current character format, which owns its sounds. The shape and
+// picture panels' working records are plain copies whose effect sounds belong to the object
+// on the page: nothing is handed over until those panels keep sets of their own.
+EffectSet *FontPanelAnimEffectSet() {
+    return &CurrentCharFormat.effects;
+}
+EffectSet *ShapePanelAnimEffectSet() {
+    return nullptr;
+}
+EffectSet *ImgePanelAnimEffectSet() {
+    return nullptr;
+}
+void FontPanelEraseSoundButtons(int) {}
+void ShapePanelEraseSoundButtons(int) {}
+void ImgePanelEraseSoundButtons(int) {}
 
 // ---- Shape services ------------------------------------------------------------------------
 // No shape set is read yet: nothing is loaded, so a resized shape keeps its instance.

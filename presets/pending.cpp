@@ -7,6 +7,7 @@
 #include "core/frame/pending_panel.h"
 #include "core/settings/config.h"
 #include "core/shell/folders.h"
+#include "core/shell/pending_command.h"
 #include "platform/kernel/file.h"
 #include "presets/presets.h"
 #include <climits>
@@ -279,6 +280,20 @@ void ReadPageShaderPath(int, char *path) {
 }
 void ApplyPageShader(int, int) {}
 
+// ---- What the default page properties panel calls ------------------------------------------
+// No page-template library is read yet: every slot is free. The picker is not built.
+int ReadPageShaderSlot(int, char *path, uint32_t *thumbnail) {
+    if (path)
+        path[0] = 0;
+    if (thumbnail)
+        std::memset(thumbnail, 0, sizeof(uint32_t) * kPageShaderThumbWidth * kPageShaderThumbHeight);
+    return 0;
+}
+int OpenDefaultTemplatePicker() {
+    ShowCommandNotAvailable(0, "Page Templates");
+    return 0;
+}
+
 // ---- What the canvas calls -----------------------------------------------------------------
 // No template is dragged from the strip yet. The clip-art, shape and video slots are those of
 // the stand-in libraries below.
@@ -298,6 +313,9 @@ int ReadEffectCatalogThumbnail(HWND, int, uint32_t *pixels, const char *) {
 // The graphic-effect strip is not built: it stays on picture effects and no page-type
 // thumbnail is drawn.
 int EshdWndPictureMode = 1;
+// Nothing is dragged from the strips yet.
+int EshdDraggedSlot = 0;
+int PgtpDraggedSlot = 0;
 void DrawPageTypeThumbnail(HWND, int, int, int, int, int) {}
 
 // ---- What the right-button edit popup calls ------------------------------------------------

@@ -128,6 +128,20 @@ void ReadPageShaderPath(int slot, char *path);
 // entering the page again.
 void ApplyPageShader(int slot, int withUndo);
 
+// ---- What the default page properties panel calls ------------------------------------------
+// A page-template thumbnail: 98 x 74 pixels of 0x00RRGGBB.
+constexpr int kPageShaderThumbWidth = 98;
+constexpr int kPageShaderThumbHeight = 74;
+// path (256 bytes) := the page file of page-template slot (0-based), thumbnail := its picture.
+// 1 when read; 0 when the library cannot be read (its message shown, path empty, thumbnail
+// black).
+int ReadPageShaderSlot(int slot, char *path, uint32_t *thumbnail);
+// The page-template panel as the picker of the document's default template: its picking flag
+// set, its buttons disabled (its library back to the program's own), made the current
+// right-hand panel with the pointer held in it. A template clicked there becomes the default
+// template number. 1 when the picker opened.
+int OpenDefaultTemplatePicker();
+
 // ---- What the canvas calls -----------------------------------------------------------------
 struct ObjectRecord;
 // One slot of the clip-art, shape or video library into the record; 0 when it cannot be read.
@@ -150,6 +164,11 @@ int ReadGraphicEffectThumbnail(int id, uint32_t *pixels);
 int ReadEffectCatalogThumbnail(HWND window, int id, uint32_t *pixels, const char *path);
 // The graphic-effect strip shows picture effects (1) or transitions (0).
 extern int EshdWndPictureMode;
+// The slot of the cell a press on the graphic-effect strip (PendingModes[kPendingEffectPreset])
+// or on the page-type strip (PendingModes[kPendingPageTemplate]) armed for a drop on a panel's
+// effect cell.
+extern int EshdDraggedSlot;
+extern int PgtpDraggedSlot;
 // The page-type catalogue thumbnail of an act code stretched into (x, y, width, height).
 void DrawPageTypeThumbnail(HWND window, int code, int x, int y, int width, int height);
 // Confines the mouse cursor to the window's screen rectangle (0 releases it).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class BsndWndTest : public HeadlessTest {
   protected:
     void SetUp() override {
         HeadlessTest::SetUp();
+        // OK in the Open dialog makes the chosen file's folder current; it is put back.
+        startFolder_ = std::filesystem::current_path();
         WNDCLASSA wc{};
         wc.lpfnWndProc = PlainProc;
         wc.lpszClassName = "BsndTestMain";
@@ -90,6 +93,8 @@ class BsndWndTest : public HeadlessTest {
         TestResetDialogHooks();
         DestroyWindow(popup_);
         DestroyWindow(main_);
+        std::error_code ec;
+        std::filesystem::current_path(startFolder_, ec);
         HeadlessTest::TearDown();
     }
     // Opens the popup on the background-sound cell of column (0..3).
@@ -144,6 +149,7 @@ class BsndWndTest : public HeadlessTest {
     std::vector<ButtonEntry> cells_;
     std::vector<PageRecord> pages_;
     systest::TempDir dir;
+    std::filesystem::path startFolder_;
 };
 
 TEST_F(BsndWndTest, OpensFortyFourPixelsUnderTheThirdRowsCellOnThatPage) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ class SoundDialogTest : public HeadlessTest {
   protected:
     void SetUp() override {
         HeadlessTest::SetUp();
+        // OK in the Open dialog makes the chosen file's folder current; it is put back.
+        startFolder_ = std::filesystem::current_path();
         SoundTestSelectBackend(SoundTestBackend::Pull, 8000);
         SoundTestSelectCapture(true, {Format(22050, 16, 2)}, std::vector<uint8_t>(4096, 0x11));
         RenderEngineState = 2;
@@ -110,6 +113,8 @@ class SoundDialogTest : public HeadlessTest {
         MainWindow = savedMain;
         DestroyWindow(owner);
         TestResetDialogHooks();
+        std::error_code ec;
+        std::filesystem::current_path(startFolder_, ec);
         HeadlessTest::TearDown();
     }
     static WAVEFORMATEX Format(DWORD rate, WORD bits, WORD channels) {
@@ -173,6 +178,7 @@ class SoundDialogTest : public HeadlessTest {
     char savedSoundFolder[256] = {};
     SoundRecord record{};
     systest::TempDir dir;
+    std::filesystem::path startFolder_;
 };
 
 TEST_F(SoundDialogTest, ARecordWithAFileShowsItsStoredOptionsAndOkKeepsThemExactly) {

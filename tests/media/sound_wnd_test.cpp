@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,8 @@ class SoundWndTest : public HeadlessTest {
   protected:
     void SetUp() override {
         HeadlessTest::SetUp();
+        // OK in the Open dialog makes the chosen file's folder current; it is put back.
+        startFolder_ = std::filesystem::current_path();
         SoundTestSelectBackend(SoundTestBackend::Pull, 8000);
         RenderEngineState = 2;
         SoundAvailable = 1;
@@ -86,6 +89,8 @@ class SoundWndTest : public HeadlessTest {
         RenderEngineState = 0;
         SoundAvailable = 0;
         DestroyWindow(owner);
+        std::error_code ec;
+        std::filesystem::current_path(startFolder_, ec);
         HeadlessTest::TearDown();
     }
     // A file of 8-bit mono at 8000 Hz lasting ticks x 0.1 s, attached to the record.
@@ -130,6 +135,7 @@ class SoundWndTest : public HeadlessTest {
     systest::TempDir dir;
     HWND owner = 0;
     SoundRecord record{};
+    std::filesystem::path startFolder_;
 };
 
 TEST_F(SoundWndTest, WithoutAFileOnlyTheFileFieldIsThere) {

@@ -144,7 +144,6 @@ const IdName kNotBuilt[] = {
     {115, "Export As Text File"},
     {117, "Export As Image File"},
     {181, "Copy to Clipboard"},
-    {600, "Default Page Properties"},
 };
 
 const IdName *NotBuilt(UINT id) {
