@@ -100,6 +100,11 @@ void ColorPanelClose();
 void ColorPanelApply(HWND colorPanel);
 void TxturePanelClose();
 void TxturePanelApplyAndReturn();
+// The current character format (CurrentCharFormat) applied to one text object (the text,
+// colour and texture panels with fewer than two objects selected), or to every selected text
+// object (two or more; the number changed).
+void ApplyCharFormatToTextObject(HGLOBAL object, bool invalidate, bool remember);
+int ApplyCharFormatToSelection(bool addDirty);
 
 // ---- The object animation popup's owners --------------------------------------------------
 // The effect set the text, shape or picture panel hands to the object animation popup (that of

@@ -61,6 +61,11 @@ void ShowBackgroundTaskPanels() {
 }
 void ColorPanelClose() {}
 void ColorPanelApply(HWND) {}
+// Character formats are not applied to text objects yet.
+void ApplyCharFormatToTextObject(HGLOBAL, bool, bool) {}
+int ApplyCharFormatToSelection(bool) {
+    return 0;
+}
 void TxturePanelClose() {}
 void TxturePanelApplyAndReturn() {}
 
