@@ -1,6 +1,7 @@
 // The flag, record and chain operations on single objects of the current page that the
 // selection, the mouse, the typing and the panels share, and the opening of an object's
 // property panel.
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -309,6 +310,7 @@ HGLOBAL ShownCharacter(const ObjectRecord &line) {
 }
 
 void LoadTextPanel(const ObjectRecord &line) {
+    std::memcpy(&FontPanelPrecedingFormat, &CurrentCharFormat, sizeof FontPanelPrecedingFormat);
     CopyCharFormat(&CurrentCharFormat, &CharFormatTemplate);
     TextPanelAlignment = line.alignment;
     TextPanelAnchorX = line.anchorX;

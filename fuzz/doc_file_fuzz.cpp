@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/settings/config.h"
 #include "core/document/doc_file_format.h"
 #include "core/document/locked_block.h"
 #include "core/document/page_store.h"
 #include "core/document/record_ops.h"
+#include "core/settings/config.h"
 #include "fuzz/fuzz_input.h"
+#include "panels/color_panel.h"
 #include "platform/kernel/file.h"
 
 namespace {
@@ -17,6 +18,32 @@ void ResetDocument() {
     FreePageContents(&CurrentPage);
     PageListClear(&PageStore);
     ResetDocumentToOnePage();
+}
+
+// Every character's colour fills load into the colour panel and rebuild into a record the
+// fill engine takes: one to seven stops on the bar.
+void LoadCharacterFills(HGLOBAL firstChar) {
+    int guard = 0;
+    for (HGLOBAL h = firstChar; h && guard < 100000; ++guard) {
+        LockedBlock<CharAttrRecord> c(h);
+        if (!c)
+            break;
+        for (const FillSlot *slot : {&c->format.face, &c->format.edge, &c->format.shadow}) {
+            if (slot->fillKind != 0)
+                continue;
+            ColorFillRecord fill;
+            std::memcpy(&fill, &slot->fill.color, sizeof fill);
+            ColorPanelLoadFill(&fill);
+            ColorPanelRebuildFill();
+            const ColorFillRecord &w = ColorPanel.work;
+            if (w.kind > 5 || w.stopCount < 1 || w.stopCount > 7)
+                __builtin_trap();
+            for (int i = 0; i < w.stopCount; ++i)
+                if (w.stops[i].position < 0 || w.stops[i].position > 3600)
+                    __builtin_trap();
+        }
+        h = c->next;
+    }
 }
 
 // Every page in the store is whole: its chain can be walked, its strings and thumbnail are
@@ -35,6 +62,7 @@ void CheckStore() {
             // A followed object is another object of the same chain, or none.
             if (o->link.down.block && GetChainNumberOfObject(page.objectHead, o->link.down.block) <= 0)
                 __builtin_trap();
+            LoadCharacterFills(o->firstChar);
         }
     }
 }

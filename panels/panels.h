@@ -96,8 +96,21 @@ void ShapePanelSetPageFlags(int first, int last);
 void ShowImageTaskPanels();
 void ShowBackgroundTaskPanels();
 // The colour and texture sub-panels.
+// Colour panel: Apply keeps the fill already pushed into the caller's record; Revert (Cancel,
+// Esc) puts the caller's snapshot back. LoadFill shows a fill (and pushes it), Redraw repaints
+// all but the background; the texture tab; the shape panel's operand codes retagged with a
+// gradient kind (all codes of the first filled colour, or those of colour set 0 or 1).
 void ColorPanelClose();
-void ColorPanelApply(HWND colorPanel);
+void ColorPanelRevert();
+void ColorPanelLoadFill(const ColorFillRecord *fill);
+void ColorPanelRedraw(HWND colorPanel);
+void SwitchColorToTexturePanel();
+void ShapeSetGradientCodes(int kind);
+void ShapeSetGradientCodesOfColor(int set, int kind);
+// The text panel's sample redrawn (it applies the format to the selected text objects), and
+// the shape panel's preview redrawn with its values copied into the open object.
+void FontPanelDrawSample();
+void ShapePanelUpdatePreview();
 void TxturePanelClose();
 void TxturePanelApplyAndReturn();
 // The current character format (CurrentCharFormat) applied to one text object (the text,
@@ -105,6 +118,43 @@ void TxturePanelApplyAndReturn();
 // object (two or more; the number changed).
 void ApplyCharFormatToTextObject(HGLOBAL object, bool invalidate, bool remember);
 int ApplyCharFormatToSelection(bool addDirty);
+
+// ---- Character formats on text lines and the panels' undo rule ----------------------------
+// Where the text panel's format goes: the selected characters, or the whole line (which then
+// carries the effects with their sounds). TextPanelDrawMode holds the current one.
+enum CharApplyMode : uint16_t {
+    CharApplyPerCharacter = 0,
+    CharApplyWholeLine = 1,
+};
+// The mode at the last application: per-character application right after a change of mode
+// formats and selects every character of the line.
+extern uint16_t TextPanelLastApplyMode;
+// Set while the font dialog is open (its live previews do not count as applications).
+extern int FontDialogOpen;
+// CurrentCharFormat as it stood just before the last text object was loaded into the panel
+// (a raw copy: its handles are compared, never used).
+extern CharAttrRecord FontPanelPrecedingFormat;
+// The current format's groups that differ copied into the character (sounds as its own
+// copies, the names it held released); the code, chain link, flags and metrics stay. 1 when
+// anything but the face name and style was copied.
+int CopyCurrentFormatToChar(CharAttrRecord *character);
+// The format onto the line's characters (re-measured) and its effect and link sets; the
+// line's width, ascent and descent follow. 1 only in per-character mode when the mode is the
+// one of the last application. A line without characters stays as it is.
+int ApplyCharFormatToLine(ObjectRecord *line, const CharAttrRecord *format, CharApplyMode mode);
+// The undo steps of a panel's Apply (text, picture, shape): while undo is on and the first
+// pre-edit copy differs from the panel object, one kind-10 step per pre-edit copy. The number
+// recorded.
+int RecordPanelApplyUndoSteps(HGLOBAL panelObject);
+// Whether editing changed an object, as the panels' Apply sees it: flags, group, mode and kind,
+// the effect set, the current format against the preceding one (two text objects), the click
+// action's words and sounds, place and size, the kind's own bytes. 0 also when a or b does not
+// lock; 1 when b is null.
+int PanelObjectRecordsDiffer(HGLOBAL a, HGLOBAL b);
+// 1 when the two sets or sounds differ in what they play (fades, buffer sizes and run-time
+// words do not count; names by text, case-sensitive; a name against none differs).
+int EffectSetsDiffer(EffectSet a, EffectSet b);
+int SoundRecordsDiffer(SoundRecord a, SoundRecord b);
 
 // ---- The object animation popup's owners --------------------------------------------------
 // The effect set the text, shape or picture panel hands to the object animation popup (that of

@@ -8,7 +8,6 @@
 
 // ---- Panels: only their backgrounds --------------------------------------------------------
 TAVIREX_PENDING_PANEL(ShapeWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
-TAVIREX_PENDING_PANEL(ColorWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
 TAVIREX_PENDING_PANEL(TxtureWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
 TAVIREX_PENDING_PANEL(ImgeWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
 TAVIREX_PENDING_PANEL(FontWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 730, 73, 286, 649)
@@ -59,13 +58,9 @@ void ShowBackgroundTaskPanels() {
     ShowMainPanel(PanelWindows[kPanelBkgrWnd]);
     ShowAndRaiseWindow(PanelWindows[kPanelTrimWnd]);
 }
-void ColorPanelClose() {}
-void ColorPanelApply(HWND) {}
-// Character formats are not applied to text objects yet.
-void ApplyCharFormatToTextObject(HGLOBAL, bool, bool) {}
-int ApplyCharFormatToSelection(bool) {
-    return 0;
-}
+// The text panel's sample and the shape panel's preview are not drawn yet.
+void FontPanelDrawSample() {}
+void ShapePanelUpdatePreview() {}
 void TxturePanelClose() {}
 void TxturePanelApplyAndReturn() {}
 

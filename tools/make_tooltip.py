@@ -145,10 +145,10 @@ SECTIONS = [
         ("MINS", "Remove the selected colour stop"),
         ("TXTR", "Texture"),
         ("SAMPLE", "Drag the colour to the colour presets"),
-        ("STOPS", "Colour stops"),
-        ("ANGLE", "Rotation"),
-        ("CENTER", "Centre of the gradation"),
+        ("HUE", "Pick a hue"),
         ("SPECTRUM", "Pick a colour"),
+        ("STOPS", "Colour stops: drag them along the bar"),
+        ("CURRENT", "Colour of the selected stop"),
     ]),
     ("Txture", [
         ("BACK1", "Tile the texture"),

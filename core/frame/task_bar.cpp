@@ -660,7 +660,7 @@ int CommitSelectedObject() {
         if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelTxtureWnd))
             TxturePanelClose();
         else if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelColorWnd))
-            ColorPanelApply(CurrentMainPanel);
+            ColorPanelRevert();
         return 0;
     }
     if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelColorWnd))
@@ -688,7 +688,7 @@ int CommitSelectedObject() {
 
 int CancelSelectedObject() {
     if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelColorWnd))
-        ColorPanelApply(CurrentMainPanel);
+        ColorPanelRevert();
     else if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelTxtureWnd))
         TxturePanelApplyAndReturn();
     if (!PanelObject)
