@@ -103,11 +103,6 @@ int CurrentField = 0;
 int FocusField = -1;
 FieldDrag Drag = {-1, {0, 0}};
 
-int Word(unsigned value) {
-    const int v = static_cast<int>(value & 0xFFFF);
-    return v > 30000 ? v - 65536 : v;
-}
-
 int16_t *SpeedOf(EffectSet *set, int entry) {
     switch (entry) {
     case kEspdIn:
@@ -429,7 +424,8 @@ void OnScroll(HWND bar, WORD code, WORD thumb) {
     if (!Bars[which])
         return;
     int value = 0;
-    if (ScrollBarRequest(code, GetScrollPos(Bars[which], SB_CTL), which == 0 ? 2 : 10, Word(thumb), &value))
+    if (ScrollBarRequest(code, GetScrollPos(Bars[which], SB_CTL), which == 0 ? 2 : 10, CanvasPointWord(thumb),
+                         &value))
         SetEffectSpeedValue(which, std::clamp(value, 1, which == 0 ? kMaxSpeed : kMaxRepeat));
 }
 
@@ -554,38 +550,16 @@ void Paint(HWND window) {
 }
 
 LRESULT CALLBACK EspdWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const PanelPointerHandlers kPointer{OnMouseMove, OnButtonDown, OnButtonUp, EndHover};
+    LRESULT routed = 0;
+    if (RoutePanelPointer(window, message, wParam, lParam, Tooltip, kPointer, &routed))
+        return routed;
     switch (message) {
     case WM_PAINT:
         Paint(window);
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_MOUSEMOVE:
-        if (Tooltip)
-            RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnMouseMove(window, wParam, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
-        return 0;
-    case WM_LBUTTONDOWN:
-        if (Tooltip)
-            RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnButtonDown(window, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
-        return 0;
-    case WM_LBUTTONUP:
-        if (Tooltip)
-            RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnButtonUp(Word(LOWORD(lParam)), Word(HIWORD(lParam)));
-        return 0;
-    case WM_KILLFOCUS:
-        EndHover();
-        break;
-    case kPanelHoverEnd:
-        EndHover();
-        if (Tooltip)
-            EndTooltipHover(Tooltip);
-        return 0;
-    case WM_SETCURSOR:
-        SetCursor(LoadCursorA(0, IDC_ARROW));
-        return TRUE;
     case WM_HSCROLL:
         OnScroll(HWND(lParam), LOWORD(wParam), HIWORD(wParam));
         return 0;

@@ -137,11 +137,6 @@ HWND List = 0;
 int ListPressed = -1;
 int ListHover = -1;
 
-int Word(unsigned value) {
-    const int v = static_cast<int>(value & 0xFFFF);
-    return v > 30000 ? v - 65536 : v;
-}
-
 ObjectLinkRecord *Record() {
     return LinkPanelRecord;
 }
@@ -371,7 +366,7 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         SetCursor(LoadCursorA(0, IDC_ARROW));
         return TRUE;
     case WM_MOUSEMOVE: {
-        const int item = ListItemAt(Word(LOWORD(lParam)), Word(HIWORD(lParam)));
+        const int item = ListItemAt(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         if (item != ListHover) {
             const int old = ListHover;
             ListHover = item;
@@ -381,10 +376,10 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     case WM_LBUTTONDOWN:
-        ListPressed = ListItemAt(Word(LOWORD(lParam)), Word(HIWORD(lParam)));
+        ListPressed = ListItemAt(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         return 0;
     case WM_LBUTTONUP: {
-        const int item = ListItemAt(Word(LOWORD(lParam)), Word(HIWORD(lParam)));
+        const int item = ListItemAt(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         const int pressed = ListPressed;
         ListPressed = -1;
         if (item < 0 || item != pressed)
@@ -731,38 +726,16 @@ void Paint(HWND window) {
 }
 
 LRESULT CALLBACK ObjListWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const PanelPointerHandlers kPointer{OnMouseMove, OnButtonDown, OnButtonUp, EndHover};
+    LRESULT routed = 0;
+    if (RoutePanelPointer(window, message, wParam, lParam, Tooltip, kPointer, &routed))
+        return routed;
     switch (message) {
     case WM_PAINT:
         Paint(window);
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_MOUSEMOVE:
-        if (Tooltip)
-            RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnMouseMove(window, wParam, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
-        return 0;
-    case WM_LBUTTONDOWN:
-        if (Tooltip)
-            RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnButtonDown(window, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
-        return 0;
-    case WM_LBUTTONUP:
-        if (Tooltip)
-            RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnButtonUp(Word(LOWORD(lParam)), Word(HIWORD(lParam)));
-        return 0;
-    case WM_KILLFOCUS:
-        EndHover();
-        break;
-    case kPanelHoverEnd:
-        EndHover();
-        if (Tooltip)
-            EndTooltipHover(Tooltip);
-        return 0;
-    case WM_SETCURSOR:
-        SetCursor(LoadCursorA(0, IDC_ARROW));
-        return TRUE;
     case WM_VSCROLL:
         OnSpin(HWND(lParam));
         return 0;

@@ -102,11 +102,6 @@ int SpinSkip[2] = {};
 int TriggerEditing = 0; // the timing popup was opened on the trigger: its caption may change
 FieldDrag Drag = {-1, {0, 0}};
 
-int Word(unsigned value) {
-    const int v = static_cast<int>(value & 0xFFFF);
-    return v > 30000 ? v - 65536 : v;
-}
-
 // The entry while the popup is open; null otherwise, so nothing writes through a stale one.
 EffectDescriptor *Target() {
     return Open ? Entry : nullptr;
@@ -494,42 +489,20 @@ void Paint(HWND window) {
 }
 
 LRESULT CALLBACK ObjAnimWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    static const PanelPointerHandlers kPointer{OnMouseMove, OnButtonDown, OnButtonUp, EndHover};
+    LRESULT routed = 0;
+    if (RoutePanelPointer(window, message, wParam, lParam, Tooltip, kPointer, &routed))
+        return routed;
     switch (message) {
     case WM_PAINT:
         Paint(window);
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_MOUSEMOVE:
-        if (Tooltip)
-            RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnMouseMove(window, wParam, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
-        return 0;
-    case WM_LBUTTONDOWN:
-        if (Tooltip)
-            RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnButtonDown(window, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
-        return 0;
-    case WM_LBUTTONUP:
-        if (Tooltip)
-            RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnButtonUp(Word(LOWORD(lParam)), Word(HIWORD(lParam)));
-        return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
         EndPlacementModes();
         return 0;
-    case WM_KILLFOCUS:
-        EndHover();
-        break;
-    case kPanelHoverEnd:
-        EndHover();
-        if (Tooltip)
-            EndTooltipHover(Tooltip);
-        return 0;
-    case WM_SETCURSOR:
-        SetCursor(LoadCursorA(0, IDC_ARROW));
-        return TRUE;
     case WM_VSCROLL:
     case WM_HSCROLL:
         OnSpin(HWND(lParam));

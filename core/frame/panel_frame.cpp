@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/document/page_store.h"
 #include "core/shell/folders.h"
 #include "core/shell/main_window.h"
-#include "core/document/page_store.h"
 #include "core/shell/tasks.h"
 #include "edit/edit.h"
 #include "media/media.h"
@@ -454,6 +454,41 @@ void ShowMainPanel(HWND panel) {
         ShowWindow(panel, SW_SHOW);
     }
     CurrentMainPanel = panel;
+}
+
+bool RoutePanelPointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND tooltip,
+                       const PanelPointerHandlers &handlers, LRESULT *result) {
+    const int x = CanvasPointWord(LOWORD(lParam)), y = CanvasPointWord(HIWORD(lParam));
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        if (tooltip)
+            RelayToTooltip(window, message, wParam, lParam, tooltip);
+        if (message == WM_MOUSEMOVE)
+            handlers.move(window, wParam, x, y);
+        else if (message == WM_LBUTTONDOWN)
+            handlers.down(window, x, y);
+        else
+            handlers.up(x, y);
+        *result = 0;
+        return true;
+    case WM_KILLFOCUS:
+        handlers.endHover();
+        return false;
+    case kPanelHoverEnd:
+        handlers.endHover();
+        if (tooltip)
+            EndTooltipHover(tooltip);
+        *result = 0;
+        return true;
+    case WM_SETCURSOR:
+        SetCursor(LoadCursorA(0, IDC_ARROW));
+        *result = TRUE;
+        return true;
+    default:
+        return false;
+    }
 }
 
 int RelayToTooltip(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND tooltip) {

@@ -154,6 +154,21 @@ void ReleasePanelHover(HWND window);
 void EndPanelHover();
 HWND PanelHoverWindow();
 
+// ---- Pointer messages ----------------------------------------------------------------------
+// The pointer handling most panels share. Each left-button and move message passes the
+// tooltip (when there is one) before the panel's handler gets the point (16-bit words, signed
+// above 30000); kPanelHoverEnd ends the panel's hover and the tooltip's; the cursor is the
+// arrow. True, with *result, when the message was handled here; the focus loss ends the hover
+// and is left to the panel's default handling (false).
+struct PanelPointerHandlers {
+    void (*move)(HWND window, WPARAM keys, int x, int y);
+    void (*down)(HWND window, int x, int y);
+    void (*up)(int x, int y);
+    void (*endHover)();
+};
+bool RoutePanelPointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND tooltip,
+                       const PanelPointerHandlers &handlers, LRESULT *result);
+
 // ---- Pending picking modes -----------------------------------------------------------------
 // Nineteen flags, PendingModes[1..19], each set by one panel while it waits for a pick on
 // the page.
