@@ -153,7 +153,8 @@ template <class Fill> int GiveActionBlock(ObjectLinkRecord *link, uint16_t kind,
 } // namespace
 
 int SetLinkProgramBlock(ObjectLinkRecord *link, const char *path) {
-    if (!link)
+    // A path the block's field cannot hold whole is refused: cut, it would name another file.
+    if (!link || (path && std::strlen(path) >= sizeof(LinkBlock::path)))
         return 0;
     return GiveActionBlock(link, LinkBlockProgram, [path](LinkBlock &b) { CopyPath(b.path, path); });
 }

@@ -176,6 +176,20 @@ TEST_F(LinkActionBlocks, ChoosingAProgramTwiceLeavesOneBlockWithTheSecondPath) {
     EXPECT_EQ(PlatLiveMemoryBlocks(), before);
 }
 
+TEST_F(LinkActionBlocks, AProgramPathTooLongForTheBlockIsRefusedAndTheOldOneKept) {
+    ObjectLinkRecord link;
+    InitObjectLinkRecord(&link);
+    ASSERT_EQ(SetLinkProgramBlock(&link, "C:\\ONE.EXE"), 1);
+    const size_t before = PlatLiveMemoryBlocks();
+    const std::string longest(255, 'p'), tooLong(256, 'p');
+    EXPECT_EQ(SetLinkProgramBlock(&link, tooLong.c_str()), 0);
+    EXPECT_EQ(BlockPath(link.up.hObj), "C:\\ONE.EXE");
+    EXPECT_EQ(PlatLiveMemoryBlocks(), before);
+    EXPECT_EQ(SetLinkProgramBlock(&link, longest.c_str()), 1);
+    EXPECT_EQ(BlockPath(link.up.hObj), longest);
+    FreeLinkTailBlock(&link.up);
+}
+
 TEST_F(LinkActionBlocks, ChoosingASoundAfterAProgramReplacesItsBlock) {
     ObjectLinkRecord link;
     InitObjectLinkRecord(&link);
