@@ -12,6 +12,7 @@
 #include "core/frame/tooltips.h"
 #include "core/settings/config.h"
 #include "core/shell/tasks.h"
+#include "edit/edit.h"
 #include "media/media.h"
 #include "media/sound_engine.h"
 #include "pages/pages.h"
@@ -59,11 +60,6 @@ SoundRecord *Edited = nullptr;
 // The button drawn selected by the last full redraw; the sound panel may change the record
 // behind the popup's back (its Delete clears the mode word too).
 int ShownSelected = 0;
-
-int Word(unsigned value) {
-    const int v = static_cast<int>(value & 0xFFFF);
-    return v > 30000 ? v - 65536 : v;
-}
 
 bool IsModeButton(int id) {
     return id >= kNone && id <= kContinue;
@@ -339,13 +335,13 @@ LRESULT CALLBACK BsndWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_MOUSEMOVE:
         if (Tooltip)
             RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnMouseMove(window, wParam, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
+        OnMouseMove(window, wParam, CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         break;
     case WM_LBUTTONDOWN:
-        OnButtonDown(window, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
+        OnButtonDown(window, CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         break;
     case WM_LBUTTONUP:
-        OnButtonUp(Word(LOWORD(lParam)), Word(HIWORD(lParam)));
+        OnButtonUp(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         break;
     case WM_RBUTTONDOWN:
         return 0;

@@ -361,7 +361,6 @@ void OnSelectionChange(HWND group) {
     SetSoundSlotFileName(&SoundDialogRecord, path);
     if (!OpenedWithSound) {
         SetSoundOptionTrackbars(group, rate, 0, 0);
-        SoundDialogRecord.frequency = rate;
         ShowNewSoundOptions(group);
         TakeOptionsFromFields(group, &SoundDialogRecord);
         SoundDialogRecord.frequency = rate;

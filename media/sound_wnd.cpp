@@ -16,6 +16,7 @@
 #include "core/shell/main_window.h"
 #include "core/shell/message_table.h"
 #include "core/shell/tasks.h"
+#include "edit/edit.h"
 #include "media/media.h"
 #include "media/sound_engine.h"
 #include "media/sound_internal.h"
@@ -60,12 +61,6 @@ int LeftPressed = 0; // the pointer has left the pressed button
 
 const char *const kSoundNotSelected = "Sound is not selected.";
 const char *const kLoadFailed = "load failed!";
-
-// Points arrive as 16-bit words; above 30000 they stand for negative ones.
-int PointWord(unsigned word) {
-    const int value = static_cast<int>(word & 0xFFFF);
-    return value > 30000 ? value - 65536 : value;
-}
 
 int HasFile() {
     return EditedSoundRecord && EditedSoundRecord->fileName ? 1 : 0;
@@ -218,7 +213,7 @@ void OnMouseMove(HWND window, UINT message, WPARAM keys, LPARAM lParam) {
         SetFocus(window);
     if (Tooltip)
         RelayToTooltip(window, message, keys, lParam, Tooltip);
-    const int id = HitButton(PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+    const int id = HitButton(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
     if (keys & MK_LBUTTON) {
         if (!Pressed)
             return;
@@ -245,7 +240,7 @@ void OnMouseMove(HWND window, UINT message, WPARAM keys, LPARAM lParam) {
 }
 
 void OnButtonDown(HWND window, LPARAM lParam) {
-    const int id = HitButton(PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+    const int id = HitButton(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
     Pressed = id;
     LeftPressed = 0;
     if (!id)
@@ -304,7 +299,7 @@ void OnButtonUp(LPARAM lParam) {
     if (!pressed)
         return;
     ReleaseCapture();
-    const int id = HitButton(PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+    const int id = HitButton(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
     if (id != pressed) {
         if (id)
             DrawButton(id, kFocus);

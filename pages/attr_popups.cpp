@@ -182,12 +182,6 @@ int HitTest(Kind kind, int x, int y) {
     return HitTestButtons(kObjAttrRows, x, y, kObjAttrRowCount, 1);
 }
 
-// Points arrive as 16-bit words; above 30000 they stand for negative ones.
-int Word(unsigned word) {
-    const int value = static_cast<int>(word & 0xFFFF);
-    return value > 30000 ? value - 65536 : value;
-}
-
 void ShowNumber(HWND field, int value) {
     if (!field)
         return;
@@ -460,15 +454,16 @@ LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 1;
     case WM_MOUSEMOVE:
         if (ours)
-            OnMouseMove(kind, window, wParam, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
+            OnMouseMove(kind, window, wParam, CanvasPointWord(LOWORD(lParam)),
+                        CanvasPointWord(HIWORD(lParam)));
         return 0;
     case WM_LBUTTONDOWN:
         if (ours)
-            OnButtonDown(kind, window, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
+            OnButtonDown(kind, window, CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         return 0;
     case WM_LBUTTONUP:
         if (ours)
-            OnButtonUp(kind, Word(LOWORD(lParam)), Word(HIWORD(lParam)));
+            OnButtonUp(kind, CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         return 0;
     case WM_KILLFOCUS:
         if (ours)
@@ -486,7 +481,7 @@ LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
     case WM_HSCROLL:
         if (ours)
-            OnScroll(kind, HWND(lParam), LOWORD(wParam), Word(HIWORD(wParam)));
+            OnScroll(kind, HWND(lParam), LOWORD(wParam), CanvasPointWord(HIWORD(wParam)));
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {

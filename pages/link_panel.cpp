@@ -658,11 +658,6 @@ void RedrawDropItem(int item) {
     }
 }
 
-int PointWord(unsigned word) {
-    const int v = static_cast<int>(word & 0xFFFF);
-    return v > 30000 ? v - 65536 : v;
-}
-
 LRESULT CALLBACK DropProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
@@ -682,7 +677,7 @@ LRESULT CALLBACK DropProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         SetCursor(LoadCursorA(0, IDC_ARROW));
         return TRUE;
     case WM_MOUSEMOVE: {
-        const int item = DropItemAt(PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+        const int item = DropItemAt(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         if (item != DropHover) {
             const int old = DropHover;
             DropHover = item;
@@ -692,11 +687,11 @@ LRESULT CALLBACK DropProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     case WM_LBUTTONDOWN:
-        DropPressed = DropItemAt(PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+        DropPressed = DropItemAt(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         RedrawDropItem(DropPressed);
         return 0;
     case WM_LBUTTONUP: {
-        const int item = DropItemAt(PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+        const int item = DropItemAt(CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         const int pressed = DropPressed;
         DropPressed = -1;
         if (item >= 0 && item == pressed) {
@@ -954,7 +949,8 @@ void OnScroll(WORD code, WORD thumb) {
         return;
     const int count = PageCount();
     int value = 0;
-    if (ScrollBarRequest(code, GetScrollPos(Bar, SB_CTL), std::max(1, count / 10), PointWord(thumb), &value))
+    if (ScrollBarRequest(code, GetScrollPos(Bar, SB_CTL), std::max(1, count / 10), CanvasPointWord(thumb),
+                         &value))
         SetLinkPageNumber(0, value);
 }
 
@@ -1141,13 +1137,13 @@ LRESULT CALLBACK LinkWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_MOUSEMOVE:
         if (Tooltip)
             RelayToTooltip(window, message, wParam, lParam, Tooltip);
-        OnMouseMove(window, wParam, PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+        OnMouseMove(window, wParam, CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         return 0;
     case WM_LBUTTONDOWN:
-        OnButtonDown(window, PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+        OnButtonDown(window, CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         return 0;
     case WM_LBUTTONUP:
-        OnButtonUp(window, PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+        OnButtonUp(window, CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         return 0;
     case WM_HSCROLL:
         if (HWND(lParam) == Bar)

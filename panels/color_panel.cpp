@@ -295,11 +295,6 @@ void BringShapeTypeStripUp() {
 }
 
 // ---- Window --------------------------------------------------------------------------------
-int PointWord(unsigned word) {
-    const int value = static_cast<int>(word & 0xFFFF);
-    return value > 30000 ? value - 65536 : value;
-}
-
 int EditOf(HWND window) {
     for (int i = 0; i < kColorEditCount; ++i)
         if (Edits[i] && Edits[i] == window)
@@ -467,7 +462,7 @@ void OnButtonDown(HWND window, int x, int y) {
 void OnMouseMove(HWND window, UINT message, WPARAM keys, LPARAM lParam) {
     if (ForwardBarMouseToCanvas(window, message, keys, lParam))
         return;
-    const int x = PointWord(LOWORD(lParam)), y = PointWord(HIWORD(lParam));
+    const int x = CanvasPointWord(LOWORD(lParam)), y = CanvasPointWord(HIWORD(lParam));
     if (!IsPendingModeActive())
         ClearHotObject();
     RelayToTooltip(window, message, keys, lParam, Tooltip);
@@ -508,7 +503,7 @@ void OnButtonUp(HWND window, UINT message, WPARAM keys, LPARAM lParam) {
     EndPlacementModes();
     if (ForwardBarMouseToCanvas(window, message, keys, lParam))
         return;
-    const int x = PointWord(LOWORD(lParam)), y = PointWord(HIWORD(lParam));
+    const int x = CanvasPointWord(LOWORD(lParam)), y = CanvasPointWord(HIWORD(lParam));
     if (StopDrag >= 0)
         ColorPanelEndStopDrag();
     FieldDragging = HueDragging = 0;
@@ -687,7 +682,7 @@ LRESULT CALLBACK ColorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_ERASEBKGND:
         return 1;
     case WM_LBUTTONDOWN:
-        OnButtonDown(window, PointWord(LOWORD(lParam)), PointWord(HIWORD(lParam)));
+        OnButtonDown(window, CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam)));
         return 0;
     case WM_MOUSEMOVE:
         OnMouseMove(window, message, wParam, lParam);
@@ -699,7 +694,7 @@ LRESULT CALLBACK ColorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         EndPlacementModes();
         return 0;
     case WM_HSCROLL:
-        OnScroll(HWND(lParam), LOWORD(wParam), PointWord(HIWORD(wParam)));
+        OnScroll(HWND(lParam), LOWORD(wParam), CanvasPointWord(HIWORD(wParam)));
         return 0;
     case kPanelHoverEnd:
     case WM_KILLFOCUS:
