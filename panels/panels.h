@@ -68,6 +68,48 @@ extern const ObjectLinkRecord *TextPanelLinkRecord;
 extern ImageObjectParams ImgePanelWorkParams;
 extern ImageFillRecord ImgePanelFillSnapshot;
 
+// ---- Picture sub-panels: background, adjustment, trim, bevel -------------------------------
+// The background panel's working picture fill (what the adjustment and trim panels write when
+// aimed at the background) and its placement X, Y, W, H.
+extern ImageFillRecord BkgrPanelFill;
+extern int32_t BkgrPanelPlacement[4];
+// Loads the working record and placement from the current page.
+void BkgrPanelLoadFromPage();
+// Redraws the panel but its background and labels.
+void BkgrPanelRedraw(HWND backgroundPanel);
+// Redraws the preview from the working record; 1 always.
+int BkgrPanelUpdatePreview(HWND backgroundPanel);
+// Writes the working record and placement into the current page when they differ from it.
+void BkgrPanelApplyToPage();
+// Removes the page's background picture (Delete, and the redo of a Delete).
+void BkgrPanelClearBackground(HWND backgroundPanel);
+// The mask thumbnail (id 9) redrawn.
+void BkgrPanelDrawMaskThumb(HWND backgroundPanel);
+// Clamps and stores one of the panel's values; the value stored.
+int BkgrPanelSetValue(int field, int value);
+// The texture panel's working picture fill (the trim panel's third target).
+extern ImageFillRecord TxturePanelWorkFill;
+// Owners' previews redrawn after a sub-panel changed their record; 1 always.
+int ImgePanelUpdatePreview(HWND imagePanel);
+int TxturePanelUpdatePreview(HWND texturePanel);
+// Adjustment panel: opened on target 1 (the picture panel's fill) or 2 (the background's):
+// snapshot taken, cursor confined, shown on top.
+void ImgAdjPanelOpen(int target);
+int ImgAdjSetValue(int field, int value);
+void ImgAdjCancel();
+// Trim panel: its target (1 picture panel, 2 background, 3 texture); aiming it takes the mode
+// and colour code of the target record, shows it on top and repaints it.
+extern int TrimTarget;
+void AimTrimPanel(int target, int16_t trimMode, uint32_t trimCode);
+// Writes the panel's mode and colour code into the target and refreshes its preview.
+void TrimWriteModeAndColor();
+// Bevel panel: opened by the picture panel on its working bevel (snapshot, confinement, shown
+// on top); shows a record, stores one clamped value, puts the snapshot back (Cancel, Esc).
+void BevelPanelOpen();
+void BevelPanelLoad(const BevelRecord *bevel);
+int BevelPanelSetValue(int field, int value);
+void BevelPanelRestore();
+
 // ---- Apply, cancel and task switching ------------------------------------------------------
 void FontPanelApply();
 void ShapePanelApply();

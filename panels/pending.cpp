@@ -58,6 +58,51 @@ void ShowBackgroundTaskPanels() {
     ShowMainPanel(PanelWindows[kPanelBkgrWnd]);
     ShowAndRaiseWindow(PanelWindows[kPanelTrimWnd]);
 }
+
+// ---- Picture sub-panels ----------------------------------------------------------------------
+// The background panel shows only its texture; the sub-panels are not opened yet.
+ImageFillRecord BkgrPanelFill;
+int32_t BkgrPanelPlacement[4];
+void BkgrPanelLoadFromPage() {}
+void BkgrPanelRedraw(HWND) {}
+int BkgrPanelUpdatePreview(HWND) {
+    return 1;
+}
+void BkgrPanelApplyToPage() {}
+void BkgrPanelClearBackground(HWND) {}
+void BkgrPanelDrawMaskThumb(HWND) {}
+int BkgrPanelSetValue(int, int value) {
+    return value;
+}
+void ImgAdjPanelOpen(int) {
+    ShowCommandNotAvailable(EditCanvasWindow, "Adjust Picture");
+}
+int ImgAdjSetValue(int, int value) {
+    return value;
+}
+void ImgAdjCancel() {}
+int TrimTarget = 0;
+void AimTrimPanel(int target, int16_t, uint32_t) {
+    TrimTarget = target;
+    ShowAndRaiseWindow(PanelWindows[kPanelTrimWnd]);
+}
+void TrimWriteModeAndColor() {}
+void BevelPanelOpen() {
+    ShowCommandNotAvailable(EditCanvasWindow, "Bevel");
+}
+void BevelPanelLoad(const BevelRecord *) {}
+int BevelPanelSetValue(int, int value) {
+    return value;
+}
+void BevelPanelRestore() {}
+// The picture and texture panels are not built: their previews are not drawn.
+ImageFillRecord TxturePanelWorkFill;
+int ImgePanelUpdatePreview(HWND) {
+    return 1;
+}
+int TxturePanelUpdatePreview(HWND) {
+    return 1;
+}
 // The text panel's sample and the shape panel's preview are not drawn yet.
 void FontPanelDrawSample() {}
 void ShapePanelUpdatePreview() {}

@@ -65,6 +65,8 @@ void LoadSettingsFromEnvironment() {
         s.soundFont = v;
     if (const char *v = std::getenv("TAVIREX_SERIAL_DEVICE"))
         s.serialDevice = v;
+    if (const char *v = std::getenv("TAVIREX_CAPTURE_TEST_SOURCE"))
+        s.captureTestSource = *v && std::strcmp(v, "0") != 0;
 }
 
 std::string DriveRoot(char letter) {

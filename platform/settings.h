@@ -41,6 +41,9 @@ struct PlatSettings {
     // TAVIREX_SERIAL_DEVICE: the device the serial port opens, whatever its I/O address;
     // empty: the address picks /dev/ttyS0..3.
     std::string serialDevice;
+    // TAVIREX_CAPTURE_TEST_SOURCE=1: video capture lists a moving test pattern as a driver
+    // after the Video4Linux2 devices (there is no camera on test machines).
+    bool captureTestSource = false;
     // TAVIREX_SOUNDFONT: the General MIDI SoundFont that plays MIDI music; default
     // /usr/share/sounds/sf2/TimGM6mb.sf2 (Debian's timgm6mb-soundfont).
     std::string soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";

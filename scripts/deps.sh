@@ -14,6 +14,8 @@ packages=(
   xdg-utils
   libfluidsynth-dev timgm6mb-soundfont
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libavdevice-dev libavfilter-dev
+  libsane-dev libsane1
   ccache
 )
 
