@@ -25,30 +25,30 @@ enum : UINT {
     WM_CAP_SET_CALLBACK_STATUS = WM_CAP_START + 3, // lParam: CAPSTATUSCALLBACK or 0
     WM_CAP_SET_USER_DATA = WM_CAP_START + 9,
     WM_CAP_GET_USER_DATA = WM_CAP_START + 8,
-    WM_CAP_DRIVER_CONNECT = WM_CAP_START + 10,    // wParam: driver index
+    WM_CAP_DRIVER_CONNECT = WM_CAP_START + 10, // wParam: driver index
     WM_CAP_DRIVER_DISCONNECT = WM_CAP_START + 11,
-    WM_CAP_DRIVER_GET_NAME = WM_CAP_START + 12,   // wParam: size, lParam: char *
+    WM_CAP_DRIVER_GET_NAME = WM_CAP_START + 12, // wParam: size, lParam: char *
     WM_CAP_DRIVER_GET_VERSION = WM_CAP_START + 13,
-    WM_CAP_DRIVER_GET_CAPS = WM_CAP_START + 14,   // wParam: size, lParam: CAPDRIVERCAPS *
+    WM_CAP_DRIVER_GET_CAPS = WM_CAP_START + 14,       // wParam: size, lParam: CAPDRIVERCAPS *
     WM_CAP_FILE_SET_CAPTURE_FILE = WM_CAP_START + 20, // lParam: const char *
     WM_CAP_FILE_GET_CAPTURE_FILE = WM_CAP_START + 21, // wParam: size, lParam: char *
-    WM_CAP_FILE_ALLOCATE = WM_CAP_START + 22,     // lParam: bytes (DWORD)
-    WM_CAP_FILE_SAVEAS = WM_CAP_START + 23,       // lParam: const char *
+    WM_CAP_FILE_ALLOCATE = WM_CAP_START + 22,         // lParam: bytes (DWORD)
+    WM_CAP_FILE_SAVEAS = WM_CAP_START + 23,           // lParam: const char *
     WM_CAP_FILE_SAVEDIB = WM_CAP_START + 25,
-    WM_CAP_SET_AUDIOFORMAT = WM_CAP_START + 35,   // wParam: size, lParam: WAVEFORMATEX *
-    WM_CAP_GET_AUDIOFORMAT = WM_CAP_START + 36,   // wParam: size, lParam: WAVEFORMATEX * or 0
-                                                  // (0 answers the size the format needs)
+    WM_CAP_SET_AUDIOFORMAT = WM_CAP_START + 35, // wParam: size, lParam: WAVEFORMATEX *
+    WM_CAP_GET_AUDIOFORMAT = WM_CAP_START + 36, // wParam: size, lParam: WAVEFORMATEX * or 0
+                                                // (0 answers the size the format needs)
     WM_CAP_DLG_VIDEOFORMAT = WM_CAP_START + 41,
     WM_CAP_DLG_VIDEOSOURCE = WM_CAP_START + 42,
     WM_CAP_DLG_VIDEODISPLAY = WM_CAP_START + 43,
     WM_CAP_GET_VIDEOFORMAT = WM_CAP_START + 44,
     WM_CAP_SET_VIDEOFORMAT = WM_CAP_START + 45,
     WM_CAP_DLG_VIDEOCOMPRESSION = WM_CAP_START + 46,
-    WM_CAP_SET_PREVIEW = WM_CAP_START + 50,       // wParam: on
-    WM_CAP_SET_OVERLAY = WM_CAP_START + 51,       // wParam: on
-    WM_CAP_SET_PREVIEWRATE = WM_CAP_START + 52,   // wParam: milliseconds
+    WM_CAP_SET_PREVIEW = WM_CAP_START + 50,     // wParam: on
+    WM_CAP_SET_OVERLAY = WM_CAP_START + 51,     // wParam: on
+    WM_CAP_SET_PREVIEWRATE = WM_CAP_START + 52, // wParam: milliseconds
     WM_CAP_SET_SCALE = WM_CAP_START + 53,
-    WM_CAP_GET_STATUS = WM_CAP_START + 54,        // wParam: size, lParam: CAPSTATUS *
+    WM_CAP_GET_STATUS = WM_CAP_START + 54, // wParam: size, lParam: CAPSTATUS *
     WM_CAP_GRAB_FRAME = WM_CAP_START + 60,
     WM_CAP_GRAB_FRAME_NOSTOP = WM_CAP_START + 61,
     WM_CAP_SEQUENCE = WM_CAP_START + 62,
@@ -131,7 +131,7 @@ typedef LRESULT (*CAPSTATUSCALLBACK)(HWND child, int id, const char *text);
 
 // ---- Calls -------------------------------------------------------------------------------
 // A new capture child window (class "avicap"); 0 when it cannot be made.
-HWND capCreateCaptureWindowA(const char *title, DWORD style, int x, int y, int width, int height,
-                             HWND parent, int id);
+HWND capCreateCaptureWindowA(const char *title, DWORD style, int x, int y, int width, int height, HWND parent,
+                             int id);
 // The name and version of driver index (0..9); FALSE when there is no such driver.
 BOOL capGetDriverDescriptionA(UINT index, char *name, int nameSize, char *version, int versionSize);
