@@ -1,6 +1,8 @@
 // Edit and animation documents: the header check with its password state, the whole-file
-// check, the whole reader, inserting a document's pages, and writing again whatever was read.
+// check, the whole reader, every page's background in the background panel's preview,
+// inserting a document's pages, and writing again whatever was read.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/document/doc_file_format.h"
@@ -8,9 +10,15 @@
 #include "core/document/page_store.h"
 #include "core/document/record_ops.h"
 #include "core/settings/config.h"
+#include "core/shell/draw_utils.h"
 #include "fuzz/fuzz_input.h"
+#include "panels/background_panel.h"
 #include "panels/color_panel.h"
 #include "platform/kernel/file.h"
+#include "platform/user/dialog.h"
+#include "platform/user/msgbox.h"
+#include "presets/presets.h"
+#include "render/engine.h"
 
 namespace {
 
@@ -67,6 +75,47 @@ void CheckStore() {
     }
 }
 
+// Every page's background loads into the background panel, which redraws its preview: what
+// it shows stays inside the fields' ranges and the picture.
+void LoadBackgroundsIntoPanel() {
+    static bool engine = [] {
+        CreateSolidPatternBrushes();
+        const bool started = StartRenderEngine() == 0;
+        std::atexit([] {
+            BkgrPanelReleasePictures();
+            FreeRenderEngine();
+            DeleteSolidPatternBrushes();
+        });
+        return started;
+    }();
+    (void)engine;
+    PageRecord held;
+    CopyPageBackground(&held, &CurrentPage);
+    for (int i = 1; i <= static_cast<int>(PageStore.count); i++) {
+        PageRecord page;
+        if (!PageListGetPageRaw(&PageStore, &page, i))
+            continue;
+        CopyPageBackground(&CurrentPage, &page);
+        BkgrPanelLoadFromPage();
+        TestQueueMessageBoxAnswer(IDOK); // a picture that cannot be loaded is reported
+        BkgrPanelUpdatePreview(0);
+        const int *p = BkgrPanelPlacement;
+        if (BkgrPanelFill.placement < 0 || BkgrPanelFill.placement > 2 || p[2] < 0 || p[2] > 2048 ||
+            p[3] < 0 || p[3] > 1536 || p[0] < -p[2] || p[1] < -p[3] || BkgrPanelFill.transparency < 0 ||
+            BkgrPanelFill.transparency > 255)
+            __builtin_trap();
+        int w = 0, h = 0;
+        BkgrPanelPictureSize(&w, &h);
+        const ImageFillRecord &f = BkgrPanelFill;
+        if (f.path[0] && w > 1 && h > 1 &&
+            (f.cropLeft < 0 || f.cropTop < 0 || f.cropRight >= w || f.cropBottom >= h ||
+             f.cropLeft >= f.cropRight || f.cropTop >= f.cropBottom))
+            __builtin_trap();
+    }
+    TestResetDialogHooks();
+    CopyPageBackground(&CurrentPage, &held);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -87,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         ReadDocumentFile(0, fd);
     _close(fd);
     CheckStore();
+    LoadBackgroundsIntoPanel();
 
     // The same bytes inserted before the current page.
     fd = _open(path, O_RDONLY | O_BINARY);

@@ -68,8 +68,17 @@ void DrawBsndButtons(HWND popup);
 extern int BackgroundSoundDialogFlag;
 
 // ---- Scanning ------------------------------------------------------------------------------
-void L_TwainSelect(HWND parent);
+// The scanner's own calls (L_TwainSelect, L_TwainAcquireExt) are the imaging kit's.
+// The last scan's file name, with the extension of its last save; empty until the first
+// scan, and emptied when its Save dialog is cancelled.
+extern char ScanFileName[260];
+// Set while the scanner acquires.
+extern int32_t ScanRunning;
+// Asks for the file name and format, then scans every page into that file.
 void ScanImagesToFiles(HWND canvas);
+// The per-page callback of the scan: saves the page, frees it, hands the file to the
+// picture panel; 1 (go on).
+int SaveScannedPage(KitBitmap *bitmap, void *userData);
 
 // ---- Video and animated pictures -----------------------------------------------------------
 // COM serves only the video graph.

@@ -1,4 +1,4 @@
-// Stand-ins for media and devices until they are built: there is no scanner.
+// Stand-ins for media and devices until they are built.
 #include <cstring>
 
 #include "core/files/image_file.h"
@@ -7,14 +7,6 @@
 #include "core/shell/pending_command.h"
 #include "media/media.h"
 #include "platform/kernel/memory.h"
-
-// ---- Scanning ------------------------------------------------------------------------------
-void L_TwainSelect(HWND owner) {
-    ShowCommandNotAvailable(owner, "Select Scanner");
-}
-void ScanImagesToFiles(HWND owner) {
-    ShowCommandNotAvailable(owner, "Acquire / Scan");
-}
 
 // ---- Video and animated pictures -----------------------------------------------------------
 
@@ -42,12 +34,4 @@ HGLOBAL CopyVideoPoster(HGLOBAL poster) {
     }
     GlobalUnlock(poster);
     return copy;
-}
-
-// ---- Video capture window ------------------------------------------------------------------
-// The capture window is not built: the panel's capture button says so.
-char CaptureFileName[256] = "";
-int ShowCaptureWindow() {
-    ShowCommandNotAvailable(EditCanvasWindow, "Video Capture");
-    return 1;
 }

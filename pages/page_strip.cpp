@@ -20,6 +20,7 @@
 #include "edit/edit.h"
 #include "media/sound_engine.h"
 #include "pages/pages.h"
+#include "panels/panels.h"
 #include "platform/controls/control.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
@@ -251,6 +252,8 @@ void EnterClickedPage(int page) {
     PgefShowPageEffects(PanelWindows[kPanelPgefWnd], &CurrentPage.effects);
     EnterCurrentPage(1);
     if (CurrentMainPanel && CurrentMainPanel == PanelWindows[kPanelBkgrWnd]) {
+        // The panel edits the page now shown, not the one it was loaded from.
+        BkgrPanelLoadFromPage();
         InvalidateRect(CurrentMainPanel, nullptr, TRUE);
         UpdateWindow(CurrentMainPanel);
     }

@@ -67,6 +67,26 @@ extern const ObjectLinkRecord *TextPanelLinkRecord;
 // back.
 extern ImageObjectParams ImgePanelWorkParams;
 extern ImageFillRecord ImgePanelFillSnapshot;
+// The width and height of the picture panel's loaded picture (0 while none): the crop limits
+// of the adjustment panel aimed at the picture panel.
+extern int ImgePanelPictureWidth;
+extern int ImgePanelPictureHeight;
+// A scanned page: the last scan's file (ScanFileName) becomes the panel's picture, marked
+// changed, its button and preview redrawn. Called once per page.
+void ImgePanelUseScannedImage();
+
+// ---- Text panel's companions: character map and font dialog ---------------------------------
+// Rebuilds the character map's glyph cache when the current format's face, size or width
+// changed since the last build.
+void FmapRefreshGlyphCache();
+// The label of a font: its face name, " (B)" or " (n)" for the weight, " (I)" when italic;
+// buffer holds kFontLabelSize bytes.
+constexpr int kFontLabelSize = 64;
+void FormatFontLabel(char *buffer, const LOGFONTA *font);
+// The font the font dialog puts back on Cancel (the text panel saves it before opening).
+extern LOGFONTA FontDialogSavedFont;
+// Runs the "FONTLIST" dialog modally, owned by the text panel; its end code.
+INT_PTR RunFontListDialog(HWND fontPanel);
 
 // ---- Picture sub-panels: background, adjustment, trim, bevel -------------------------------
 // The background panel's working picture fill (what the adjustment and trim panels write when
@@ -85,8 +105,14 @@ void BkgrPanelApplyToPage();
 void BkgrPanelClearBackground(HWND backgroundPanel);
 // The mask thumbnail (id 9) redrawn.
 void BkgrPanelDrawMaskThumb(HWND backgroundPanel);
+// Opens the mask-picture strip for a target (2: the background panel's working record), which
+// gets the picked mask picture number.
+void OpenMaskPictureStrip(int target);
 // Clamps and stores one of the panel's values; the value stored.
 int BkgrPanelSetValue(int field, int value);
+// The width and height of the background panel's cached picture (0, 0 while it holds none):
+// the crop limits of the adjustment panel aimed at the background.
+void BkgrPanelPictureSize(int *width, int *height);
 // The texture panel's working picture fill (the trim panel's third target).
 extern ImageFillRecord TxturePanelWorkFill;
 // Owners' previews redrawn after a sub-panel changed their record; 1 always.

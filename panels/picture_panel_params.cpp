@@ -4,3 +4,5 @@
 
 ImageObjectParams ImgePanelWorkParams;
 ImageFillRecord ImgePanelFillSnapshot;
+int ImgePanelPictureWidth = 0;
+int ImgePanelPictureHeight = 0;

@@ -316,6 +316,8 @@ int EshdWndPictureMode = 1;
 // Nothing is dragged from the strips yet.
 int EshdDraggedSlot = 0;
 int PgtpDraggedSlot = 0;
+int CshdDraggedSlot = 0;
+int TshdDraggedSlot = 0;
 void DrawPageTypeThumbnail(HWND, int, int, int, int, int) {}
 
 // ---- What the right-button edit popup calls ------------------------------------------------

@@ -169,8 +169,16 @@ extern int EshdWndPictureMode;
 // effect cell.
 extern int EshdDraggedSlot;
 extern int PgtpDraggedSlot;
+// The slot of the colour (texture) preset strip's cell whose drag PendingModes[kPendingColorPreset]
+// (kPendingTexturePreset) armed, for a drop on a panel's fill swatch.
+extern int CshdDraggedSlot;
+extern int TshdDraggedSlot;
 // The page-type catalogue thumbnail of an act code stretched into (x, y, width, height).
 void DrawPageTypeThumbnail(HWND window, int code, int x, int y, int width, int height);
+// A page's background block (the four placement words and the background picture fill)
+// copied into another page record.
+struct PageRecord;
+void CopyPageBackground(PageRecord *destination, const PageRecord *source);
 // Confines the mouse cursor to the window's screen rectangle (0 releases it).
 void ConfineCursorToWindow(HWND window);
 // The window the pointer is held in, 0 when it is free. The hold ends by itself once that

@@ -14,6 +14,7 @@
 #include "core/document/record_ops.h"
 #include "edit/edit.h"
 #include "pages/pages.h"
+#include "panels/panels.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/window.h"
 #include "render/surfaces.h"
@@ -409,6 +410,13 @@ void ReplayObjectKind(UndoRecord *record, UndoAction *half) {
         break;
     default:
         break;
+    }
+    // The background panel shows what the page now holds, so that its Apply does not bring
+    // back what was undone.
+    if ((half->kind == 24 || half->kind == 25) && CurrentMainPanel &&
+        CurrentMainPanel == PanelWindows[kPanelBkgrWnd]) {
+        BkgrPanelLoadFromPage();
+        InvalidateRect(CurrentMainPanel, nullptr, FALSE);
     }
     EndObjectStep(half, true);
 }

@@ -15,9 +15,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/kernel/codepage_internal.h"
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/font_faces.h"
+#include "platform/kernel/codepage_internal.h"
 #include "platform/kernel/text_conv.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -179,6 +179,11 @@ void LoadFontList() {
         }
         FcFontSetDestroy(fs);
     }
+    // fontconfig's own order follows its caches: by file, the lists and the face picked among
+    // equals stay the same from run to run.
+    std::stable_sort(e.all.begin(), e.all.end(), [](const FcFontInfo &a, const FcFontInfo &b) {
+        return a.file != b.file ? a.file < b.file : a.index < b.index;
+    });
     if (os)
         FcObjectSetDestroy(os);
     if (pat)
@@ -448,7 +453,10 @@ bool BuildEntry(const std::string &name, const FcFontInfo &info, BYTE charset, i
     if (!f)
         return false;
     out = FontEnumEntry{};
-    int weight = OpenTypeWeight(info.fcWeight);
+    // The weight the face gives itself, which a font made from the entry reports again;
+    // fontconfig's guess only when the face's is out of range.
+    int weight =
+        f->weightClass >= 1 && f->weightClass <= 1000 ? f->weightClass : OpenTypeWeight(info.fcWeight);
     bool italic = info.fcSlant != FC_SLANT_ROMAN;
     double emY = 16.0 * f->upem / double(f->winAscent + f->winDescent);
     TEXTMETRICA tm;
@@ -578,8 +586,14 @@ int AddFontFile(const std::string &pathUtf8) {
         return 0;
     FcFontSet *fs = FcConfigGetFonts(nullptr, FcSetApplication);
     int before = fs ? fs->nfont : 0;
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(pathUtf8.c_str())))
-        return 0;
+    {
+        // The application's faces stay with fontconfig's configuration for the process.
+#ifdef TAVIREX_LEAK_CHECKED
+        __lsan::ScopedDisabler kept;
+#endif
+        if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(pathUtf8.c_str())))
+            return 0;
+    }
     fs = FcConfigGetFonts(nullptr, FcSetApplication);
     int added = (fs ? fs->nfont : 0) - before;
     // Everything matched so far may now find a better face.

@@ -237,3 +237,47 @@ int L_GetPlaybackUpdateRect(HPLAYBACK playback, RECT *rect, int clear);
 int L_CancelPlaybackWait(HPLAYBACK playback);
 // flags is unused; the bitmap stays the caller's.
 int L_DestroyPlayback(HPLAYBACK playback, uint32_t flags);
+
+// ---------------------------------------------------------------------------------
+// Scanning (twain.cpp), on the SANE library: its devices are the sources.
+
+// More results of the scanning calls.
+enum : int {
+    KIT_ERR_TWAIN_NO_SOURCE = -20, // no scanner is reachable
+    KIT_ERR_TWAIN_OPEN = -21,      // the scanner could not be opened
+    KIT_ERR_TWAIN_IO = -22,        // the scanner failed while scanning, or its library did
+    KIT_ERR_TWAIN_BUSY = -23,      // called while an acquisition runs
+    KIT_ERR_USER_ABORT = -24,      // Cancel in the kit's dialog or progress box
+};
+
+// Called once per page with the page in the caller's bitmap (24 bits, BGR, rows top first),
+// on the calling thread: non-zero asks for the next page, 0 ends the acquisition.
+typedef int (*KitTwainCallback)(KitBitmap *bitmap, void *userData);
+
+// The source-selection dialog (template kKitScannerSelectTemplate) listing the scanners:
+// KIT_SUCCESS with the choice kept for the next acquisitions, KIT_ERR_USER_ABORT on Cancel.
+// Without a scanner it says so in a message box and returns KIT_ERR_TWAIN_NO_SOURCE.
+int L_TwainSelect(HWND window);
+// Acquires from the chosen scanner (the first when none was chosen): from its document
+// feeder page after page when it has one, else one page. Each page is put into bitmap
+// (overwritten; a page the callback left allocated is freed before the next one) and
+// handed to the callback, until it returns 0, the feeder is empty or Cancel is pressed
+// in the progress box (template kKitScanProgressTemplate), shown over window, whose
+// top-level window is disabled meanwhile. KIT_SUCCESS, or the first failure, which is
+// said in a message box (a missing or unopenable scanner, a device error, a page the kit
+// cannot read). flags is kept for the kit's options and not read.
+int L_TwainAcquireExt(HWND window, KitBitmap *bitmap, uint32_t flags, KitTwainCallback callback,
+                      void *userData);
+constexpr const char *kKitScannerSelectTemplate = "KitScannerSelect";
+constexpr int kKitScannerListId = 0x5A10; // "<vendor> <model> (<device name>)" each
+constexpr const char *kKitScanProgressTemplate = "KitScanProgress";
+constexpr int kKitScanProgressTextId = 0x5A11;
+
+// Test hooks (test-only; the program never calls these).
+// Options set on the scanner after it is opened, by name: a value in the option's own
+// type ("1"/"0", a number, a text). An empty list sets none.
+void TwainTestSetOptions(const char *const *nameValuePairs, int pairCount);
+// The pages handed to the callback by the last acquisition.
+int TwainTestPagesDelivered();
+// Makes deviceName the chosen scanner, as the dialog would (empty: none chosen).
+void TwainTestChooseSource(const char *deviceName);

@@ -32,7 +32,7 @@ enum : UINT {
     WM_CAP_DRIVER_GET_CAPS = WM_CAP_START + 14,       // wParam: size, lParam: CAPDRIVERCAPS *
     WM_CAP_FILE_SET_CAPTURE_FILE = WM_CAP_START + 20, // lParam: const char *
     WM_CAP_FILE_GET_CAPTURE_FILE = WM_CAP_START + 21, // wParam: size, lParam: char *
-    WM_CAP_FILE_ALLOCATE = WM_CAP_START + 22,         // lParam: bytes (DWORD)
+    WM_CAP_FILE_ALLOCATE = WM_CAP_START + 22,         // lParam: bytes (the whole LPARAM; negative refused)
     WM_CAP_FILE_SAVEAS = WM_CAP_START + 23,           // lParam: const char *
     WM_CAP_FILE_SAVEDIB = WM_CAP_START + 25,
     WM_CAP_SET_AUDIOFORMAT = WM_CAP_START + 35, // wParam: size, lParam: WAVEFORMATEX *

@@ -92,7 +92,7 @@ bool IsBlank(char c) {
 bool IsClassicDialogFace(const char *face) {
     if (!face || !*face)
         return true;
-    static const char *const kSans[] = {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "System",
+    static const char *const kSans[] = {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
                                         "Microsoft Sans Serif"};
     for (const char *s : kSans)
         if (strcasecmp(face, s) == 0)
@@ -103,6 +103,11 @@ bool IsClassicDialogFace(const char *face) {
 HFONT MakeDialogFont(const char *face, int points) {
     if (points <= 0)
         points = 8;
+    // A template naming "System" gets the original's system font, which has one size: base
+    // units 8 x 16, drawn with Arial's twin in 14-pixel characters 8 pixels wide on average.
+    if (face && strcasecmp(face, "System") == 0)
+        return CreateFontA(-14, 8, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
     bool classic = IsClassicDialogFace(face);
     int height = classic ? -MulDiv(points, 3, 2) : -MulDiv(points, 96, 72);
     int width = classic ? MulDiv(points, 3, 4) : 0;

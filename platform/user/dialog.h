@@ -3,10 +3,11 @@
 //
 // Templates are in dialog units: a horizontal unit is a quarter of the dialog font's
 // average character width, a vertical unit an eighth of its height (MapDialogRect). The
-// default font "MS Sans Serif" 8 pt (also "MS Shell Dlg", "System" or no font) is drawn
-// with Arial's metric-compatible face in a 12-pixel em at an average width of 6 pixels,
-// whose base units are 6 x 13 pixels like the original's; other sizes of these faces
-// scale alike. Other faces are used as named, at points x 96 / 72 pixels.
+// default font "MS Sans Serif" 8 pt (also "MS Shell Dlg" or no font) is drawn with
+// Arial's metric-compatible face in a 12-pixel em at an average width of 6 pixels, whose
+// base units are 6 x 13 pixels like the original's; other sizes of these faces scale
+// alike. "System" is the original's system font at any size: base units 8 x 16. Other
+// faces are used as named, at points x 96 / 72 pixels.
 //
 // A dialog is a window of the private class "#32770" whose procedure is DefDlgProcA: it
 // calls the program's DLGPROC first and does the default handling when that returns

@@ -454,11 +454,12 @@ class OpenPanel : public ObjectOps {
         ObjectOps::TearDown();
     }
     // Opens the hot object's panel; the box that says which panel is not built is answered.
-    // The video panel is built and shows none.
+    // The video and text panels are built and show none.
     MessageBoxRecord Open(HGLOBAL hot) {
         PanelObject = 0; // the right button commits an open panel before it opens the next
         HotObject = hot;
-        const bool built = GetObjectKindOfHandle(hot) == ObjectVideo;
+        const int kind = GetObjectKindOfHandle(hot);
+        const bool built = kind == ObjectVideo || kind == ObjectText;
         if (!built)
             TestQueueMessageBoxAnswer(IDOK);
         const int boxes = TestMessageBoxCount();
@@ -535,7 +536,7 @@ TEST_F(OpenPanel, EachKindLoadsItsPanelAndBecomesThePanelObject) {
         {"video", video, nullptr, PanelWindows[kPanelVideoWnd]},
         {"shape of the first form", shapeA, "Shape Properties", PanelWindows[kPanelShapeWnd]},
         {"shape of the second form", shapeB, "Shape Properties", PanelWindows[kPanelShapeWnd]},
-        {"text line", line, "Text Properties", PanelWindows[kPanelFontWnd]},
+        {"text line", line, nullptr, PanelWindows[kPanelFontWnd]},
         {"picture", picture, "Image Properties", PanelWindows[kPanelImgeWnd]},
     };
     for (const Case &c : cases) {

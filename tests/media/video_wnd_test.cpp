@@ -24,6 +24,7 @@
 #include "core/shell/message_table.h"
 #include "core/shell/tasks.h"
 #include "edit/edit.h"
+#include "media/capture_window.h"
 #include "media/media.h"
 #include "media/sound_engine.h"
 #include "pages/pages.h"
@@ -606,14 +607,15 @@ TEST_F(VideoPanel, TheSoundEndNotificationPutsThePlayLookBack) {
     SetMenuResourceFolder("");
 }
 
-TEST_F(VideoPanel, TheCaptureButtonProposesTheFileAndSaysItIsNotAvailable) {
+TEST_F(VideoPanel, TheCaptureButtonOpensTheCaptureWindowOnThePanelsFileAsAvi) {
     std::snprintf(VideoWndWorkRecord.data.video.path, sizeof VideoWndWorkRecord.data.video.path, "%s",
-                  "C:\\VIDEO\\REEL.AVI");
-    TestQueueMessageBoxAnswer(IDOK);
-    const int boxes = TestMessageBoxCount();
+                  "C:\\VIDEO\\REEL.MPG");
     ClickPanel(21 + 120, 370 + 15);
-    EXPECT_EQ(TestMessageBoxCount(), boxes + 1);
     EXPECT_STREQ(CaptureFileName, "C:\\VIDEO\\REEL.AVI");
+    ASSERT_NE(CaptureWindow.frame, HWND(0));
+    EXPECT_TRUE(IsWindowVisible(CaptureWindow.frame));
+    SendMessageA(CaptureWindow.frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(CaptureWindow.frame, HWND(0));
 }
 
 TEST_F(VideoPanel, TheFollowButtonTogglesFollowMode) {

@@ -35,8 +35,12 @@
 #include "platform/user/window_state.h"
 #include "tests/core/named_pages.h"
 #include "tests/core/program_run_fixture.h"
+#include "tests/sane_test_config.h"
 
 namespace {
+
+// The scanner commands run for real: SANE sees only its test backend, set before its first call.
+const std::string &kSaneFolder = UseSaneTestBackend();
 
 struct IdName {
     UINT id;
@@ -139,8 +143,6 @@ const IdName kNotBuilt[] = {
     {108, "Print"},
     {111, "Import Text File"},
     {112, "Import Text File with Template"},
-    {113, "Select Scanner"},
-    {114, "Acquire / Scan"},
     {115, "Export As Text File"},
     {117, "Export As Image File"},
     {181, "Copy to Clipboard"},
@@ -253,6 +255,11 @@ TEST_F(MenuDispatch, CommandsReachTheirHandlersThroughTheMainWindow) {
             if (c.id == 110 || c.id == 170)
                 TestQueueDialogAnswer("BrowseForFolderDialog", IDCANCEL,
                                       [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+            // The scanner commands open the source list and the scan's Save dialog (cancelled).
+            if (c.id == 113)
+                TestQueueDialogAnswer(kKitScannerSelectTemplate, IDCANCEL);
+            if (c.id == 114)
+                TestQueueDialogAnswer("CommonFileDialog", IDCANCEL);
             // Goto Page asks for the number (cancelled here).
             if (c.id == 506)
                 TestQueueDialogAnswer("PAGEDB", IDCANCEL,
@@ -322,11 +329,11 @@ TEST_F(MenuDispatch, ShortcutKeysOfPartsNotBuiltSaySoInOneBoxEach) {
         const char *name; // nullptr: no box
     };
     static const KeyCase cases[] = {
-        {{VK_SHIFT, VK_CONTROL}, 'S', "Acquire / Scan"},
-        {{VK_CONTROL}, 'E', nullptr}, // no command of the canvas
-        {{}, 'A', nullptr},           // typing
+        {{VK_SHIFT, VK_CONTROL}, 'S', nullptr}, // the scan's Save dialog, cancelled
+        {{VK_CONTROL}, 'E', nullptr},           // no command of the canvas
+        {{}, 'A', nullptr},                     // typing
         {{}, VK_F2, nullptr},
-        {{VK_CONTROL}, VK_F3, nullptr}, // the group picker opens
+        {{VK_CONTROL}, VK_F3, nullptr},      // the group picker opens
         {{VK_SHIFT, VK_MENU}, 'G', nullptr}, // the arrangement panel shows
         {{VK_MENU}, 'G', nullptr},
         {{VK_CONTROL}, 'B', "Change Menu Background Image"},
@@ -351,6 +358,8 @@ TEST_F(MenuDispatch, ShortcutKeysOfPartsNotBuiltSaySoInOneBoxEach) {
             before = TestMessageBoxCount();
             if (c.name)
                 TestQueueMessageBoxAnswer(IDOK);
+            if (c.key == 'S')
+                TestQueueDialogAnswer("CommonFileDialog", IDCANCEL);
             SetFocus(EditCanvasWindow);
             for (UINT vk : c.held)
                 plat::InputKey(vk, true);
