@@ -207,6 +207,22 @@ void SaveVideoAs(HWND frame) {
     CaptureWindow.captured = 1;
 }
 
+// The document's video folder need not exist yet when a capture is first written into it:
+// the folder holding the capture file is made when it is missing.
+void MakeCaptureFolder() {
+    char folder[256];
+    std::snprintf(folder, sizeof folder, "%s", CaptureFileName);
+    char *cut = std::strrchr(folder, '\\');
+    if (char *slash = std::strrchr(folder, '/'); slash && (!cut || slash > cut))
+        cut = slash;
+    if (!cut || cut == folder)
+        return;
+    *cut = 0;
+    const DWORD a = GetFileAttributesA(folder);
+    if (a == INVALID_FILE_ATTRIBUTES)
+        CreateDirectoryA(folder, nullptr);
+}
+
 void AllocateCaptureFile(HWND frame) {
     RegisterCaptureDialogs();
     if (DialogBoxParamA(ProgramInstance, MAKEINTRESOURCEA(2600), frame, FileSizeDialogProc, 0) != 1)
@@ -214,6 +230,7 @@ void AllocateCaptureFile(HWND frame) {
     // The dialog never accepts more than Allocate's 32 bits can carry.
     const DWORD bytes =
         static_cast<DWORD>(std::min<long>(CaptureWindow.fileSize, kLargestAllocateMegabytes)) * 1048576u;
+    MakeCaptureFolder();
     if (!Cap(WM_CAP_FILE_ALLOCATE, 0, static_cast<LPARAM>(bytes))) {
         ShowMessageEntry(0, 206, 118, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -228,6 +245,7 @@ void CaptureInto(HWND frame, UINT message) {
         return;
     if (!MayReplace(frame, CaptureFileName))
         return;
+    MakeCaptureFolder();
     if (message == WM_CAP_GRAB_FRAME_NOSTOP) {
         Cap(WM_CAP_SET_PREVIEW, FALSE);
         Cap(WM_CAP_SET_OVERLAY, FALSE);

@@ -254,6 +254,8 @@ void EnterClickedPage(int page) {
     if (CurrentMainPanel && CurrentMainPanel == PanelWindows[kPanelBkgrWnd]) {
         // The panel edits the page now shown, not the one it was loaded from.
         BkgrPanelLoadFromPage();
+        if (TrimTarget == 2)
+            AimTrimPanel(2, BkgrPanelFill.trimMode, BkgrPanelFill.trimCode);
         InvalidateRect(CurrentMainPanel, nullptr, TRUE);
         UpdateWindow(CurrentMainPanel);
     }

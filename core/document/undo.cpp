@@ -416,6 +416,8 @@ void ReplayObjectKind(UndoRecord *record, UndoAction *half) {
     if ((half->kind == 24 || half->kind == 25) && CurrentMainPanel &&
         CurrentMainPanel == PanelWindows[kPanelBkgrWnd]) {
         BkgrPanelLoadFromPage();
+        if (TrimTarget == 2)
+            AimTrimPanel(2, BkgrPanelFill.trimMode, BkgrPanelFill.trimCode);
         InvalidateRect(CurrentMainPanel, nullptr, FALSE);
     }
     EndObjectStep(half, true);

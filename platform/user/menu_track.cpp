@@ -629,7 +629,14 @@ void RunBar(HWND top, int item, Start how) {
         SelectBar(item, how == Start::Click, false);
         if (how == Start::Mnemonic)
             OpenBarOrChoose();
-        RunLoop();
+        // A quick click on a command of the bar may be over before the menu took the mouse:
+        // its release was not seen by the loop, so the command is chosen now.
+        ItemInfo it = GetItem(bar, item);
+        if (how == Start::Click && Selectable(it) && !(it.flags & MF_POPUP) &&
+            !(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+            Choose(it.id);
+        else
+            RunLoop();
     }
     Finish();
 }

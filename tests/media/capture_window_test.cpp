@@ -180,6 +180,15 @@ TEST_F(CaptureWindowTest, CaptureVideoAtTenFramesASecondForTwoSecondsWritesTheAv
     EXPECT_LE(frames, 22u);
 }
 
+TEST_F(CaptureWindowTest, AVideoFolderNotMadeYetIsMadeForTheCapture) {
+    const std::string folder = dir / "VIDEO";
+    std::snprintf(DocumentSettings.videoFolder, sizeof DocumentSettings.videoFolder, "%s", folder.c_str());
+    Open();
+    Command(IDM_CAP_FRAME);
+    EXPECT_EQ(CaptureWindow.captured, 1);
+    EXPECT_EQ(AviFrames(fs::path(dir.path) / "VIDEO" / "Capture1.AVI"), 1u);
+}
+
 TEST_F(CaptureWindowTest, CaptureFrameWritesOneFrameAndLeavesPreviewOff) {
     Open();
     Command(IDM_CAP_FRAME);

@@ -23,6 +23,7 @@
 #include "pages/pages.h"
 #include "pages/timing_popup.h"
 #include "panels/background_panel.h"
+#include "panels/trim_panel.h"
 #include "panels/panels.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/controls/control.h"
@@ -340,6 +341,8 @@ TEST_F(BackgroundPanelTest, ApplyUnchangedRecordsNothingAndApplyChangedOneStepWi
 
     BkgrPanelSetValue(0, 55);
     BkgrPanelSetValue(4, 99);
+    AimTrimPanel(2, 1, TrimStyleCode(6));
+    TrimWriteModeAndColor();
     BkgrPanelClick(kBkgrApply);
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(PageModified, 1);
@@ -353,10 +356,14 @@ TEST_F(BackgroundPanelTest, ApplyUnchangedRecordsNothingAndApplyChangedOneStepWi
     EXPECT_STREQ(CurrentPage.background.path, path.c_str());
     EXPECT_EQ(BkgrPanelPlacement[0], 10);
     EXPECT_EQ(BkgrPanelFill.transparency, 0);
+    // The trim panel below it shows the page's trim again, not the undone one.
+    EXPECT_EQ(TrimPanel.mode, 0);
     RedoStep();
     EXPECT_EQ(CurrentPage.backgroundX, 55);
     EXPECT_EQ(CurrentPage.background.transparency, 99);
     EXPECT_EQ(BkgrPanelPlacement[0], 55);
+    EXPECT_EQ(TrimPanel.mode, 1);
+    EXPECT_EQ(TrimPanel.code, TrimStyleCode(6));
     CurrentMainPanel = 0;
 }
 

@@ -499,6 +499,16 @@ TEST_F(MenuWindows, CommandOnTheBarIsChosenByClick) {
     EXPECT_EQ(commands[0], 700u);
 }
 
+TEST_F(MenuWindows, AQuickClickOnACommandOfTheBarIsChosenToo) {
+    HWND h = MakeMain();
+    RECT done = ItemRect(h, GetMenu(h), 2);
+    // Press and release both queued before the window has seen the press.
+    Click(Centre(done));
+    Pump();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], 700u);
+}
+
 struct KeyCase {
     const char *what;
     std::function<void()> keys;
