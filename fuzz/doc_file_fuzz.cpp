@@ -1,6 +1,8 @@
 // Edit and animation documents: the header check with its password state, the whole-file
 // check, the whole reader, every page's background in the background panel's preview,
-// inserting a document's pages, and writing again whatever was read.
+// inserting a document's pages, each character's texture opened in the texture panel and
+// cancelled, each picture object of the current page opened in the picture panel and
+// cancelled, and writing again whatever was read.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +13,12 @@
 #include "core/document/record_ops.h"
 #include "core/settings/config.h"
 #include "core/shell/draw_utils.h"
+#include "edit/edit.h"
 #include "fuzz/fuzz_input.h"
 #include "panels/background_panel.h"
 #include "panels/color_panel.h"
+#include "panels/picture_panel.h"
+#include "panels/texture_panel.h"
 #include "platform/kernel/file.h"
 #include "platform/user/dialog.h"
 #include "platform/user/msgbox.h"
@@ -22,10 +27,31 @@
 
 namespace {
 
-void ResetDocument() {
+void ClearDocument() {
     FreePageContents(&CurrentPage);
     PageListClear(&PageStore);
     ResetDocumentToOnePage();
+}
+
+// A character's texture opens in the texture panel, which keeps its values inside their
+// ranges; Cancel puts the record back as it was.
+void OpenTextureAndCancel(const FillSlot &slot) {
+    const FillSlot held = CurrentCharFormat.format.face;
+    CurrentCharFormat.format.face = slot;
+    ColorPanel.colorSnapshot.stopCount = 0;
+    TxturePanelOpenOnSlot(18, &slot.fill.image);
+    TestQueueMessageBoxAnswer(IDOK); // a picture that cannot be loaded is reported
+    TxturePanelUpdatePreview(0);
+    const ImageFillRecord &w = TxturePanelWorkFill;
+    if (w.path[0] && TxturePanelCachedPath()[0] &&
+        (w.placement < 0 || w.placement > 2 || w.transparency < 0 || w.transparency > 255 || w.cropLeft < 0 ||
+         w.cropTop < 0 || w.cropLeft >= w.cropRight || w.cropTop >= w.cropBottom))
+        __builtin_trap();
+    TxturePanelRevert();
+    if (std::memcmp(&CurrentCharFormat.format.face.fill.image, &slot.fill.image, sizeof slot.fill.image) != 0)
+        __builtin_trap();
+    TestResetDialogHooks();
+    CurrentCharFormat.format.face = held;
 }
 
 // Every character's colour fills load into the colour panel and rebuild into a record the
@@ -37,8 +63,10 @@ void LoadCharacterFills(HGLOBAL firstChar) {
         if (!c)
             break;
         for (const FillSlot *slot : {&c->format.face, &c->format.edge, &c->format.shadow}) {
-            if (slot->fillKind != 0)
+            if (slot->fillKind != 0) {
+                OpenTextureAndCancel(*slot);
                 continue;
+            }
             ColorFillRecord fill;
             std::memcpy(&fill, &slot->fill.color, sizeof fill);
             ColorPanelLoadFill(&fill);
@@ -83,6 +111,7 @@ void LoadBackgroundsIntoPanel() {
         const bool started = StartRenderEngine() == 0;
         std::atexit([] {
             BkgrPanelReleasePictures();
+            TxturePanelReleasePictures();
             FreeRenderEngine();
             DeleteSolidPatternBrushes();
         });
@@ -116,6 +145,54 @@ void LoadBackgroundsIntoPanel() {
     CopyPageBackground(&CurrentPage, &held);
 }
 
+// Each picture object of the current page is opened in the picture panel, which draws its
+// preview inside the picture, and cancelled: the object is left as it was.
+void BindPicturesToPanel() {
+    ObjectRecord *records = ImgePanelRecords;
+    for (HGLOBAL h : ChainHandles(CurrentPage.objectHead)) {
+        HGLOBAL before = 0;
+        {
+            LockedBlock<ObjectRecord> o(h);
+            if (!o || o->kind != ObjectImage)
+                continue;
+            o->flags |= ObjectSelected;
+            FreeObjectRecordData(&records[0]);
+            records[0] = *o;
+            CopyLinkSetSounds(&records[0].link, &o->link);
+            ReplaceObjectKeepLinks(&records[1], o.get());
+            records[2] = *o;
+        }
+        before = DuplicateObjectRecord(h);
+        UpdateSelectionBounds();
+        PanelObject = h;
+        PanelObjectPanel = ImgePanelWindow();
+        TrimPanelLoadParams(&records[0].data.image);
+        TestQueueMessageBoxAnswer(IDOK); // a picture that cannot be loaded is reported
+        ImgePanelUpdatePreview(0);
+        const ImageFillRecord &f = ImgePanelWorkParams.fill;
+        const int w = ImgePanelPictureWidth, h2 = ImgePanelPictureHeight;
+        if (f.path[0] && w > 1 && h2 > 1 &&
+            (f.cropLeft < 0 || f.cropTop < 0 || f.cropRight >= w || f.cropBottom >= h2 ||
+             f.cropLeft >= f.cropRight || f.cropTop >= f.cropBottom))
+            __builtin_trap();
+        ImgePanelCancel(0);
+        PanelObject = 0;
+        PanelObjectPanel = 0;
+        if (before) {
+            // Cancel puts back what the preview's clamps changed.
+            if (ObjectRecordsDiffer(before, h))
+                __builtin_trap();
+            DeleteObjectRecord(&before);
+        }
+        TestResetDialogHooks();
+    }
+    for (int i = 0; i < 2; ++i) {
+        FreeObjectRecordData(&records[i]);
+        std::memset(&records[i], 0, sizeof records[i]);
+    }
+    ImgePanelReleasePictures();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -128,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     (void)CheckDocumentFile(path, 0);
     (void)CheckDocumentFile(path, kAnimationPageLimit + 1);
 
-    ResetDocument();
+    ClearDocument();
     int fd = _open(path, O_RDONLY | O_BINARY);
     if (fd < 0)
         return 0;
@@ -137,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     _close(fd);
     CheckStore();
     LoadBackgroundsIntoPanel();
+    BindPicturesToPanel();
 
     // The same bytes inserted before the current page.
     fd = _open(path, O_RDONLY | O_BINARY);

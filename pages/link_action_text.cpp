@@ -31,6 +31,8 @@ void FormatLinkActionText(const ObjectLinkRecord *link, char *text) {
         std::strcpy(text, "Sound");
         break;
     default:
+        // A damaged record must not leave a previous object's word on the panel.
+        std::strcpy(text, "None");
         break;
     }
 }

@@ -249,7 +249,7 @@ void CloseTooltip(HWND tooltip);
 
 // ---- Click actions and object animations of the object panels ------------------------------
 // The click action's word: "None", "Next", the number at pageNum (go to page, play object),
-// "Exit", "EXE", "GRP", "Sound"; an unknown action leaves the text as it is. text holds at
+// "Exit", "EXE", "GRP", "Sound"; an unknown action gives "None". text holds at
 // least kLinkActionTextSize bytes.
 constexpr int kLinkActionTextSize = 16;
 void FormatLinkActionText(const ObjectLinkRecord *link, char *text);

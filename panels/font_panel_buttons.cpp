@@ -14,6 +14,7 @@
 #include "pages/pages.h"
 #include "panels/color_panel.h"
 #include "panels/font_panel.h"
+#include "panels/texture_panel.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "presets/presets.h"
@@ -448,7 +449,7 @@ void FontPanelOpenTexturePanel() {
     ColorPanel.colorSnapshot.stopCount = 0;
     if (!TshdWndExtended)
         ShrinkExtendedPanel();
-    TxturePanelWorkFill = slot->fill.image;
+    TxturePanelOpenOnSlot(FontPanel.fillSelector, &slot->fill.image);
     ShowMainPanel(PanelWindows[kPanelTxtureWnd]);
     AimTrimPanel(3, slot->fill.image.trimMode, slot->fill.image.trimCode);
     if (HWND trim = PanelWindows[kPanelTrimWnd])

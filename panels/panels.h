@@ -127,6 +127,10 @@ void ImgAdjCancel();
 // and colour code of the target record, shows it on top and repaints it.
 extern int TrimTarget;
 void AimTrimPanel(int target, int16_t trimMode, uint32_t trimCode);
+// Aims the trim panel at the record's mode (+4) and colour code (+36); the target is the
+// picture panel's, the background's or the texture's working record that this is, else the
+// panel's current one. A null record is ignored.
+void LoadTrimWndFromImageParams(ImageFillRecord *record);
 // Writes the panel's mode and colour code into the target and refreshes its preview.
 void TrimWriteModeAndColor();
 // Bevel panel: opened by the picture panel on its working bevel (snapshot, confinement, shown
@@ -179,8 +183,12 @@ void ShapeSetGradientCodesOfColor(int set, int kind);
 // the shape panel's preview redrawn with its values copied into the open object.
 void FontPanelDrawSample();
 void ShapePanelUpdatePreview();
-void TxturePanelClose();
-void TxturePanelApplyAndReturn();
+// Texture panel: Apply keeps the texture the preview wrote into the text format (reverting
+// when no picture is loaded); Revert (Cancel, Esc) puts back the slot of the opening; the
+// colour tab turns the slot back into a colour fill.
+void TxturePanelApply();
+void TxturePanelRevert();
+void SwitchTextureToColorPanel();
 // The current character format (CurrentCharFormat) applied to one text object (the text,
 // colour and texture panels with fewer than two objects selected), or to every selected text
 // object (two or more; the number changed).

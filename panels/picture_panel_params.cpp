@@ -6,3 +6,5 @@ ImageObjectParams ImgePanelWorkParams;
 ImageFillRecord ImgePanelFillSnapshot;
 int ImgePanelPictureWidth = 0;
 int ImgePanelPictureHeight = 0;
+// Working, snapshot and base records of the picture panel.
+ObjectRecord ImgePanelRecords[3];

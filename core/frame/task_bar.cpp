@@ -658,7 +658,7 @@ void ShowPrintPanel() {
 int CommitSelectedObject() {
     if (!PanelObject) {
         if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelTxtureWnd))
-            TxturePanelClose();
+            TxturePanelApply();
         else if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelColorWnd))
             ColorPanelRevert();
         return 0;
@@ -666,7 +666,7 @@ int CommitSelectedObject() {
     if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelColorWnd))
         ColorPanelClose();
     else if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelTxtureWnd))
-        TxturePanelClose();
+        TxturePanelApply();
     HWND panel = PanelObjectPanel;
     if (IsObjectPanel(panel)) {
         if (panel == Panel(kPanelFontWnd))
@@ -690,7 +690,7 @@ int CancelSelectedObject() {
     if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelColorWnd))
         ColorPanelRevert();
     else if (CurrentMainPanel && CurrentMainPanel == Panel(kPanelTxtureWnd))
-        TxturePanelApplyAndReturn();
+        TxturePanelRevert();
     if (!PanelObject)
         return 0;
     HWND panel = PanelObjectPanel;

@@ -440,7 +440,7 @@ class OpenPanel : public ObjectOps {
         FreeObjectRecordData(&VideoWndSnapshotRecord);
         std::memset(&VideoWndWorkRecord, 0, sizeof VideoWndWorkRecord);
         std::memset(&VideoWndSnapshotRecord, 0, sizeof VideoWndSnapshotRecord);
-        FreeLinkRecordSounds(&ImgePanelRecords[0].link);
+        FreeObjectRecordData(&ImgePanelRecords[0]);
         FreeObjectRecordData(&ImgePanelRecords[1]);
         for (ObjectRecord &r : ImgePanelRecords)
             std::memset(&r, 0, sizeof r);
@@ -454,12 +454,12 @@ class OpenPanel : public ObjectOps {
         ObjectOps::TearDown();
     }
     // Opens the hot object's panel; the box that says which panel is not built is answered.
-    // The video and text panels are built and show none.
+    // The video, text and picture panels are built and show none.
     MessageBoxRecord Open(HGLOBAL hot) {
         PanelObject = 0; // the right button commits an open panel before it opens the next
         HotObject = hot;
         const int kind = GetObjectKindOfHandle(hot);
-        const bool built = kind == ObjectVideo || kind == ObjectText;
+        const bool built = kind == ObjectVideo || kind == ObjectText || kind == ObjectImage;
         if (!built)
             TestQueueMessageBoxAnswer(IDOK);
         const int boxes = TestMessageBoxCount();
@@ -537,7 +537,7 @@ TEST_F(OpenPanel, EachKindLoadsItsPanelAndBecomesThePanelObject) {
         {"shape of the first form", shapeA, "Shape Properties", PanelWindows[kPanelShapeWnd]},
         {"shape of the second form", shapeB, "Shape Properties", PanelWindows[kPanelShapeWnd]},
         {"text line", line, nullptr, PanelWindows[kPanelFontWnd]},
-        {"picture", picture, "Image Properties", PanelWindows[kPanelImgeWnd]},
+        {"picture", picture, nullptr, PanelWindows[kPanelImgeWnd]},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -564,10 +564,10 @@ TEST_F(OpenPanel, EachKindLoadsItsPanelAndBecomesThePanelObject) {
     EXPECT_EQ(CurrentCharFormat.format.font.lfHeight, -21);
     EXPECT_EQ(FontPanelFormatSnapshot.format.font.lfHeight, -21);
     EXPECT_EQ(TextPanelLinkRecord, &FontPanelLinkSet);
-    // Picture: the first record owns its link sounds, the second everything.
+    // Picture: the panel makes the first record its own deep copy; the second owns everything.
     LockedBlock<ObjectRecord> p(picture);
     EXPECT_NE(ImgePanelRecords[0].link.focus.sound.fileName, p->link.focus.sound.fileName);
-    EXPECT_EQ(ImgePanelRecords[0].link.up.hObj, p->link.up.hObj) << "a plain copy otherwise";
+    EXPECT_NE(ImgePanelRecords[0].link.up.hObj, p->link.up.hObj);
     EXPECT_NE(ImgePanelRecords[1].link.up.hObj, p->link.up.hObj);
     EXPECT_EQ(ImgePanelRecords[2].link.focus.sound.fileName, p->link.focus.sound.fileName);
     PanelObject = 0;

@@ -27,12 +27,18 @@ TEST(LinkActionText, EachActionHasItsWord) {
         FormatLinkActionText(&link, text);
         EXPECT_STREQ(text, c.text) << "action " << c.action;
     }
-    ObjectLinkRecord unknown;
-    InitObjectLinkRecord(&unknown);
-    unknown.up.uType = 9;
-    char text[kLinkActionTextSize] = "kept";
-    FormatLinkActionText(&unknown, text);
-    EXPECT_STREQ(text, "kept");
+}
+
+TEST(LinkActionText, AnActionOutsideTheKnownOnesReadsNone) {
+    for (int action : {8, 9, -1, 32767, -32768}) {
+        ObjectLinkRecord unknown;
+        InitObjectLinkRecord(&unknown);
+        unknown.up.uType = static_cast<int16_t>(action);
+        unknown.up.pageNum = 12;
+        char text[kLinkActionTextSize] = "stale";
+        FormatLinkActionText(&unknown, text);
+        EXPECT_STREQ(text, "None") << "action " << action;
+    }
 }
 
 TEST(LinkActionText, PicturesFollowTheActionAndTheState) {

@@ -539,6 +539,31 @@ TEST_F(TrimPanelTest, EachTargetGetsTheWrites) {
     }
 }
 
+TEST_F(TrimPanelTest, LoadingFromARecordAimsAtTheRecordsOwner) {
+    ImageFillRecord *records[3] = {&ImgePanelWorkParams.fill, &BkgrPanelFill, &TxturePanelWorkFill};
+    for (int target = 1; target <= 3; ++target) {
+        SCOPED_TRACE(target);
+        ImageFillRecord *r = records[target - 1];
+        r->trimMode = int16_t(target == 2 ? 2 : 1);
+        r->trimCode = target == 2 ? 0x00123456u : kCodes[target];
+        LoadTrimWndFromImageParams(r);
+        TestPumpUntilIdle();
+        EXPECT_EQ(TrimTarget, target);
+        EXPECT_EQ(TrimPanel.mode, r->trimMode);
+        EXPECT_EQ(TrimPanel.code, r->trimCode);
+        EXPECT_TRUE(IsWindowVisible(panel_));
+    }
+    // A record of no panel of its own leaves the target; null changes nothing.
+    ImageFillRecord other{};
+    other.trimMode = 1;
+    other.trimCode = kCodes[9];
+    LoadTrimWndFromImageParams(&other);
+    EXPECT_EQ(TrimTarget, 3);
+    EXPECT_EQ(TrimPanel.code, kCodes[9]);
+    LoadTrimWndFromImageParams(nullptr);
+    EXPECT_EQ(TrimPanel.code, kCodes[9]);
+}
+
 TEST_F(TrimPanelTest, AimingAgainWithAViewOpenLeavesTheOldSnapshotBehind) {
     AimAtTexture(0, 0);
     Choose(kTrimItemGrad);

@@ -255,6 +255,50 @@ TEST_F(DocFileTest, SavedReloadedAndSavedAgainGivesTheSameBytes) {
     EXPECT_TRUE(ReadBytes(Path("c.edt")) == b);
 }
 
+// A picture record is written and read whole wherever it is held (page background, image
+// object, a character's face fill), the bytes no one reads included.
+TEST_F(DocFileTest, PictureRecordsKeepEveryByteWhereverTheyAreHeld) {
+    auto pattern = [](void *record, size_t size, size_t pathAt, uint8_t seed) {
+        auto *bytes = static_cast<uint8_t *>(record);
+        for (size_t i = 0; i < size; i++)
+            bytes[i] = static_cast<uint8_t>(seed + i * 7);
+        std::strcpy(reinterpret_cast<char *>(bytes + pathAt), "C:\\PIC\\A.JPG");
+    };
+    PageListClear(&PageStore);
+    PageRecord page = RichPage(1);
+    pattern(&page.background, sizeof page.background, 52, 3);
+    const ImageFillRecord background = page.background;
+    std::vector<HGLOBAL> chain = ChainOf(page.objectHead);
+    ImageObjectParams image{};
+    FillSlot face{};
+    WithObject(chain[1], [&](ObjectRecord &o) {
+        pattern(&o.data.image, sizeof o.data.image, 52, 5);
+        image = o.data.image;
+    });
+    WithObject(chain[0], [&](ObjectRecord &o) {
+        LockedBlock<CharAttrRecord> ch(o.firstChar);
+        ch->format.face.fillKind = 1;
+        pattern(&ch->format.face.fill.image, sizeof ch->format.face.fill.image, 52, 9);
+        face = ch->format.face;
+    });
+    PageListAppend(&PageStore, &page);
+    FreePageContents(&page);
+    ASSERT_EQ(Save(Path("a.edt")), 1);
+    ASSERT_EQ(Load(Path("a.edt")), 1);
+
+    PageRecord read;
+    ASSERT_TRUE(PageListGetPageRaw(&PageStore, &read, 1));
+    EXPECT_EQ(std::memcmp(&read.background, &background, sizeof background), 0);
+    chain = ChainOf(read.objectHead);
+    ASSERT_EQ(chain.size(), 5u);
+    WithObject(chain[1],
+               [&](ObjectRecord &o) { EXPECT_EQ(std::memcmp(&o.data.image, &image, sizeof image), 0); });
+    WithObject(chain[0], [&](ObjectRecord &o) {
+        LockedBlock<CharAttrRecord> ch(o.firstChar);
+        EXPECT_EQ(std::memcmp(&ch->format.face, &face, sizeof face), 0);
+    });
+}
+
 TEST_F(DocFileTest, ReloadedPagesKeepTheirObjectsStringsAndPictures) {
     BuildDocument(2);
     ASSERT_EQ(Save(Path("a.edt")), 1);
@@ -1112,6 +1156,22 @@ TEST_F(DocFileTest, WritesFuzzSeedsWhenAsked) {
         GTEST_SKIP() << "TAVIREX_WRITE_DOC_SEEDS not set";
     BuildDocument(1);
     ASSERT_EQ(Save(std::string(folder) + "/one_page_every_kind.edt"), 1);
+    // A text face textured with a missing picture, an unknown placement and a crop outside.
+    PageListClear(&PageStore);
+    {
+        PageRecord textured = RichPage(1);
+        WithObject(ChainOf(textured.objectHead)[0], [](ObjectRecord &o) {
+            LockedBlock<CharAttrRecord> ch(o.firstChar);
+            ch->format.face.fillKind = 1;
+            InitTextureFillRecord(&ch->format.face.fill.image);
+            ch->format.face.fill.image.placement = 7;
+            ch->format.face.fill.image.cropRight = 5000;
+            std::strcpy(ch->format.face.fill.image.path, "MISSING.BMP");
+        });
+        PageListAppend(&PageStore, &textured);
+        FreePageContents(&textured);
+    }
+    ASSERT_EQ(Save(std::string(folder) + "/textured_face.edt"), 1);
     PageListClear(&PageStore);
     PageRecord page;
     InitPageRecord(&page);

@@ -144,23 +144,19 @@ TEST_F(Preferences, SaveWritesTheFileWithTheEditedFolders) {
     EXPECT_STREQ(reinterpret_cast<const char *>(file.data() + 256 + 128 + 4584), "E:\\ART");
 }
 
-// The picture chooser belongs to the property panels, which are not built yet.
-TEST_F(Preferences, ChangeMenuBackgroundImageSaysItIsNotAvailableYet) {
-    std::snprintf(MessageTable[8], sizeof MessageTable[8], "Orvane Tavirex");
-    std::snprintf(MessageTable[248], sizeof MessageTable[248], "%%s is not available yet.");
+// The button opens the picture dialog; cancelling it keeps the background and its path.
+TEST_F(Preferences, ChangeMenuBackgroundImageCancelledKeepsThePath) {
+    std::strcpy(MenuBackgroundPath, "Z:\\MENU.BMP");
     const int before = TestMessageBoxCount();
-    HWND preferences = 0;
-    TestQueueMessageBoxAnswer(IDOK);
+    int dialogs = 0;
+    TestQueueDialogAnswer("CommonFileDialog", IDCANCEL, [&](HWND) { ++dialogs; });
     Run([&](HWND dlg) {
-        preferences = dlg;
         Press(dlg, IDC_CONFIG_MENU_BACKGROUND);
         Press(dlg, IDCANCEL);
     });
-    EXPECT_EQ(TestMessageBoxCount(), before + 1);
-    EXPECT_EQ(TestLastMessageBox().text, "Change Menu Background Image is not available yet.");
-    EXPECT_EQ(TestLastMessageBox().owner, preferences);
-    std::memset(MessageTable[8], 0, sizeof MessageTable[8]);
-    std::memset(MessageTable[248], 0, sizeof MessageTable[248]);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(TestMessageBoxCount(), before);
+    EXPECT_STREQ(MenuBackgroundPath, "Z:\\MENU.BMP");
 }
 
 TEST_F(Preferences, CancelAfterLoadRestoresTheConfigurationAsOpened) {

@@ -336,7 +336,7 @@ TEST_F(MenuDispatch, ShortcutKeysOfPartsNotBuiltSaySoInOneBoxEach) {
         {{VK_CONTROL}, VK_F3, nullptr},      // the group picker opens
         {{VK_SHIFT, VK_MENU}, 'G', nullptr}, // the arrangement panel shows
         {{VK_MENU}, 'G', nullptr},
-        {{VK_CONTROL}, 'B', "Change Menu Background Image"},
+        {{VK_CONTROL}, 'B', nullptr},        // the menu-background picture dialog, cancelled
         {{VK_SHIFT, VK_CONTROL}, 'C', "Copy to Clipboard"},
         {{VK_SHIFT, VK_CONTROL}, 'X', "Import Text File"},
         {{VK_MENU}, 'B', "Export As Image File"},
@@ -358,7 +358,7 @@ TEST_F(MenuDispatch, ShortcutKeysOfPartsNotBuiltSaySoInOneBoxEach) {
             before = TestMessageBoxCount();
             if (c.name)
                 TestQueueMessageBoxAnswer(IDOK);
-            if (c.key == 'S')
+            if (c.key == 'S' || (c.key == 'B' && !c.name))
                 TestQueueDialogAnswer("CommonFileDialog", IDCANCEL);
             SetFocus(EditCanvasWindow);
             for (UINT vk : c.held)
