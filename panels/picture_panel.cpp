@@ -889,8 +889,17 @@ void ImgePanelCancel(HWND imagePanel) {
 }
 
 void ImgePanelDrawAddButton(HWND imagePanel, int state) {
-    if (!imagePanel || !Enabled[kImgeAdd])
+    if (!imagePanel)
         return;
+    // The canvas redraws the foot after it opened an object in the panel: a bound panel
+    // shows Apply and Cancel there, not the add button.
+    SetImgePanelBoundState(Bound() ? 1 : 0);
+    if (!Enabled[kImgeAdd]) {
+        DrawPanelAddButton(imagePanel, &Buttons[kImgeAdd - 1], nullptr);
+        DrawLook(kImgeApply, kNormal);
+        DrawLook(kImgeCancel, kNormal);
+        return;
+    }
     const char *suffix = state == 203 ? "S.BMP" : state == 202 ? "F.BMP" : "N.BMP";
     char name[32];
     std::snprintf(name, sizeof name, "IMGE\\ADIMG%s", suffix);

@@ -388,6 +388,18 @@ TEST_F(PicturePanelTest, BoundApplyWithoutChangeRecordsNothing) {
     EXPECT_EQ(ImgePanelButtonEnabled(kImgeAdd), 1);
 }
 
+TEST_F(PicturePanelTest, TheFootRedrawnAfterAnOpeningShowsApplyAndCancel) {
+    HGLOBAL object = AddPicture(Picture("A.BMP", 120, 80), 10, 20, 120, 80);
+    Bind({object});
+    // The canvas redraws the foot last, whatever state the buttons were left in.
+    SetImgePanelBoundState(0);
+    ImgePanelDrawAddButton(panel_, 201);
+    EXPECT_EQ(ImgePanelButtonEnabled(kImgeApply), 1);
+    EXPECT_EQ(ImgePanelButtonEnabled(kImgeCancel), 1);
+    EXPECT_EQ(ImgePanelButtonEnabled(kImgeAdd), 0);
+    ImgePanelCancel(panel_);
+}
+
 TEST_F(PicturePanelTest, TransparencyShowsLiveAndApplyRecordsOneStepThatUndoes) {
     HGLOBAL object = AddPicture(Picture("A.BMP", 120, 80), 10, 20, 120, 80);
     Bind({object});
