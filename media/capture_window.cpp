@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/files/file_dialogs.h"
+#include "core/frame/panel_utils.h"
 #include "core/settings/config.h"
 #include "core/shell/folders.h"
 #include "core/shell/main_window.h"
@@ -218,8 +219,7 @@ void MakeCaptureFolder() {
     if (!cut || cut == folder)
         return;
     *cut = 0;
-    const DWORD a = GetFileAttributesA(folder);
-    if (a == INVALID_FILE_ATTRIBUTES)
+    if (!FolderExists(folder))
         CreateDirectoryA(folder, nullptr);
 }
 

@@ -253,9 +253,7 @@ void EnterClickedPage(int page) {
     EnterCurrentPage(1);
     if (CurrentMainPanel && CurrentMainPanel == PanelWindows[kPanelBkgrWnd]) {
         // The panel edits the page now shown, not the one it was loaded from.
-        BkgrPanelLoadFromPage();
-        if (TrimTarget == 2)
-            AimTrimPanel(2, BkgrPanelFill.trimMode, BkgrPanelFill.trimCode);
+        BkgrPanelFollowPage();
         InvalidateRect(CurrentMainPanel, nullptr, TRUE);
         UpdateWindow(CurrentMainPanel);
     }

@@ -867,6 +867,12 @@ void DrawHeldPicture(HDC dc) {
 } // namespace
 
 // ---- Loading and values --------------------------------------------------------------------
+void BkgrPanelFollowPage() {
+    BkgrPanelLoadFromPage();
+    if (TrimTarget == 2)
+        AimTrimPanel(2, BkgrPanelFill.trimMode, BkgrPanelFill.trimCode);
+}
+
 void BkgrPanelLoadFromPage() {
     BkgrPanelFill = CurrentPage.background;
     BkgrPanelFill.path[sizeof BkgrPanelFill.path - 1] = 0;

@@ -95,6 +95,9 @@ extern ImageFillRecord BkgrPanelFill;
 extern int32_t BkgrPanelPlacement[4];
 // Loads the working record and placement from the current page.
 void BkgrPanelLoadFromPage();
+// The same when the page under a shown panel changed (page switch, undo, redo): the trim
+// panel aimed at the background follows too.
+void BkgrPanelFollowPage();
 // Redraws the panel but its background and labels.
 void BkgrPanelRedraw(HWND backgroundPanel);
 // Redraws the preview from the working record; 1 always.

@@ -415,9 +415,7 @@ void ReplayObjectKind(UndoRecord *record, UndoAction *half) {
     // back what was undone.
     if ((half->kind == 24 || half->kind == 25) && CurrentMainPanel &&
         CurrentMainPanel == PanelWindows[kPanelBkgrWnd]) {
-        BkgrPanelLoadFromPage();
-        if (TrimTarget == 2)
-            AimTrimPanel(2, BkgrPanelFill.trimMode, BkgrPanelFill.trimCode);
+        BkgrPanelFollowPage();
         InvalidateRect(CurrentMainPanel, nullptr, FALSE);
     }
     EndObjectStep(half, true);
