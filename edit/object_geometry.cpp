@@ -333,7 +333,7 @@ void SetShapeBounds(ObjectRecord *shape, const RECT *rect) {
         return;
     const bool a = shape->kind == ObjectShapeA;
     ShapeInstance &instance = shape->data.shape.instance;
-    ShapeInstance definition{};
+    ShapeDefinition definition{};
     const int loaded =
         a ? LoadShapeSetSlotA(instance.ID, &definition, 0) : LoadShapeSetSlotB(instance.ID, &definition, 0);
     if (loaded) {
@@ -341,7 +341,7 @@ void SetShapeBounds(ObjectRecord *shape, const RECT *rect) {
             RecoverShapeDefinitionAdjustsA(&definition, &instance, shape->width, shape->height);
         else
             RecoverShapeDefinitionAdjustsB(&definition, &instance, shape->width, shape->height);
-        CopyShapeOperandCodes(&definition, &instance);
+        CopyShapeOperandCodes(&definition.body, &instance);
     }
     shape->x = Word(rect->left);
     shape->y = Word(rect->top);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/document/records.h"
 #include "platform/types.h"
@@ -248,16 +249,52 @@ void ShapePanelEraseSoundButtons(int in);
 void ImgePanelEraseSoundButtons(int in);
 
 // ---- Shape services ------------------------------------------------------------------------
-// A definition of the shape set by shape type id (kind A for objects 3000, B for 3001); 1 when
-// read. The adjustments of an instance at w x h written back into its definition; the twelve
-// operand codes copied; an instance built from a definition for a size.
-int LoadShapeSetSlotA(int shapeIndex, ShapeInstance *definition, int flags);
-int LoadShapeSetSlotB(int shapeIndex, ShapeInstance *definition, int flags);
-void RecoverShapeDefinitionAdjustsA(ShapeInstance *definition, const ShapeInstance *instance, int w, int h);
-void RecoverShapeDefinitionAdjustsB(ShapeInstance *definition, const ShapeInstance *instance, int w, int h);
+// Shape definition texts (SYS\SHAPE\<n>.TXT): the type id of line 2 (20000 or above when
+// there is none: no shape), then the rest of a kind-A or kind-B text into a definition, which
+// also builds its instance at the default size into the shape panel's working record; 1 when
+// read, 0 when the text breaks the record's limits (nothing written past the record). The
+// writers put the lines orgW .. the last link, and ID .. fillMode of a definition's body or
+// an instance. The dump routines write fixed file names in the current folder (0 when the
+// file cannot be made).
+int ReadShapeDefinitionTypeId(FILE *stream);
+int ReadShapeDefinitionTextA(FILE *stream, ShapeDefinition *definition);
+int ReadShapeDefinitionTextB(FILE *stream, ShapeDefinition *definition);
+void WriteShapeDefinitionHead(FILE *stream, const ShapeDefinition *definition);
+void WriteShapeDefinitionBody(FILE *stream, const ShapeInstance *body);
+int DumpShapeDefinitionA(const ShapeDefinition *definition);
+int DumpShapeDefinitionB(const ShapeDefinition *definition);
+int DumpShapeInstanceA(const ShapeInstance *instance);
+int DumpShapeInstanceB(const ShapeInstance *instance);
+// A definition of the shape set by shape index (index / 100 names the set, index mod 100 the
+// slot; kind A for objects 3000, B for 3001); with the build flag it becomes the shape
+// panel's current shape. 1 when read.
+int LoadShapeSetSlotA(int shapeIndex, ShapeDefinition *definition, int flags);
+int LoadShapeSetSlotB(int shapeIndex, ShapeDefinition *definition, int flags);
+// Outlines: an instance built from a definition for w x h (0 x 0: the default size, ID and
+// operand codes copied); an instance scaled into another; the twelve operand codes copied.
+void BuildShapeInstanceA(const ShapeDefinition *definition, ShapeInstance *instance, int w, int h);
+void BuildShapeInstanceB(const ShapeDefinition *definition, ShapeInstance *instance, int w, int h);
+void ScaleShapeInstanceA(const ShapeInstance *source, int sourceW, int sourceH, ShapeInstance *target, int targetW,
+                         int targetH);
+void ScaleShapeInstanceB(const ShapeInstance *source, int sourceW, int sourceH, ShapeInstance *target, int targetW,
+                         int targetH);
 void CopyShapeOperandCodes(ShapeInstance *target, const ShapeInstance *source);
-void BuildShapeInstanceA(const ShapeInstance *definition, ShapeInstance *instance, int w, int h);
-void BuildShapeInstanceB(const ShapeInstance *definition, ShapeInstance *instance, int w, int h);
+// Adjust handles: the range and the definition's value of handle `handle` at w x h (outputs
+// untouched when the handle selects nothing); the instance's current value; a move from
+// oldValue to newValue with its links; the adjustments of an instance at w x h written back
+// into its definition.
+void GetAdjustHandleRangeA(int w, int h, const ShapeDefinition *definition, int handle, int *minimum, int *maximum,
+                           int *value);
+void GetAdjustHandleRangeB(int w, int h, const ShapeDefinition *definition, int handle, int *minimum, int *maximum,
+                           int *value);
+int GetAdjustHandleValueA(const ShapeDefinition *definition, const ShapeInstance *instance, int handle);
+int GetAdjustHandleValueB(const ShapeDefinition *definition, const ShapeInstance *instance, int handle);
+void SetAdjustHandleValueA(const ShapeDefinition *definition, ShapeInstance *instance, int handle, int oldValue,
+                           int newValue);
+void SetAdjustHandleValueB(const ShapeDefinition *definition, ShapeInstance *instance, int handle, int oldValue,
+                           int newValue);
+void RecoverShapeDefinitionAdjustsA(ShapeDefinition *definition, const ShapeInstance *instance, int w, int h);
+void RecoverShapeDefinitionAdjustsB(ShapeDefinition *definition, const ShapeInstance *instance, int w, int h);
 
 // ---- Opening a panel on an object (the canvas's right click) -------------------------------
 // The text panel's link set, which TextPanelLinkRecord points to once an object was opened;
@@ -267,7 +304,7 @@ extern ObjectLinkRecord FontPanelLinkSet;
 // (0 the first, for kind 3000; 1 the second, for 3001) with the shape set slot loaded for it.
 extern ObjectRecord ShapePanelRecords[3];
 extern int ShapePanelForm;
-extern ShapeInstance ShapePanelDefinition;
+extern ShapeDefinition ShapePanelDefinition;
 // The picture panel's working records: a copy owning its link sounds, a deep copy that keeps
 // its chain link and characters, and a plain snapshot.
 extern ObjectRecord ImgePanelRecords[3];

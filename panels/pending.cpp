@@ -46,25 +46,61 @@ void ShapePanelEraseSoundButtons(int) {}
 void ImgePanelEraseSoundButtons(int) {}
 
 // ---- Shape services ------------------------------------------------------------------------
-// No shape set is read yet: nothing is loaded, so a resized shape keeps its instance.
-int LoadShapeSetSlotA(int, ShapeInstance *, int) {
+// No definition text or shape set is read yet: nothing is loaded, so a resized shape keeps
+// its instance.
+int ReadShapeDefinitionTypeId(FILE *) {
+    return 20000;
+}
+int ReadShapeDefinitionTextA(FILE *, ShapeDefinition *) {
     return 0;
 }
-int LoadShapeSetSlotB(int, ShapeInstance *, int) {
+int ReadShapeDefinitionTextB(FILE *, ShapeDefinition *) {
     return 0;
 }
-void RecoverShapeDefinitionAdjustsA(ShapeInstance *, const ShapeInstance *, int, int) {}
-void RecoverShapeDefinitionAdjustsB(ShapeInstance *, const ShapeInstance *, int, int) {}
+void WriteShapeDefinitionHead(FILE *, const ShapeDefinition *) {}
+void WriteShapeDefinitionBody(FILE *, const ShapeInstance *) {}
+int DumpShapeDefinitionA(const ShapeDefinition *) {
+    return 0;
+}
+int DumpShapeDefinitionB(const ShapeDefinition *) {
+    return 0;
+}
+int DumpShapeInstanceA(const ShapeInstance *) {
+    return 0;
+}
+int DumpShapeInstanceB(const ShapeInstance *) {
+    return 0;
+}
+int LoadShapeSetSlotA(int, ShapeDefinition *, int) {
+    return 0;
+}
+int LoadShapeSetSlotB(int, ShapeDefinition *, int) {
+    return 0;
+}
+void BuildShapeInstanceA(const ShapeDefinition *, ShapeInstance *, int, int) {}
+void BuildShapeInstanceB(const ShapeDefinition *, ShapeInstance *, int, int) {}
+void ScaleShapeInstanceA(const ShapeInstance *, int, int, ShapeInstance *, int, int) {}
+void ScaleShapeInstanceB(const ShapeInstance *, int, int, ShapeInstance *, int, int) {}
 void CopyShapeOperandCodes(ShapeInstance *, const ShapeInstance *) {}
-void BuildShapeInstanceA(const ShapeInstance *, ShapeInstance *, int, int) {}
-void BuildShapeInstanceB(const ShapeInstance *, ShapeInstance *, int, int) {}
+void GetAdjustHandleRangeA(int, int, const ShapeDefinition *, int, int *, int *, int *) {}
+void GetAdjustHandleRangeB(int, int, const ShapeDefinition *, int, int *, int *, int *) {}
+int GetAdjustHandleValueA(const ShapeDefinition *, const ShapeInstance *, int) {
+    return 0;
+}
+int GetAdjustHandleValueB(const ShapeDefinition *, const ShapeInstance *, int) {
+    return 0;
+}
+void SetAdjustHandleValueA(const ShapeDefinition *, ShapeInstance *, int, int, int) {}
+void SetAdjustHandleValueB(const ShapeDefinition *, ShapeInstance *, int, int, int) {}
+void RecoverShapeDefinitionAdjustsA(ShapeDefinition *, const ShapeInstance *, int, int) {}
+void RecoverShapeDefinitionAdjustsB(ShapeDefinition *, const ShapeInstance *, int, int) {}
 
 // ---- Opening a panel on an object (the canvas's right click) -------------------------------
 // The records are filled by the canvas; the panels that show them are not built, so each
 // opening says which one is missing.
 ObjectRecord ShapePanelRecords[3];
 int ShapePanelForm = 0;
-ShapeInstance ShapePanelDefinition;
+ShapeDefinition ShapePanelDefinition;
 void DrawShapeWnd(HWND) {}
 void ShapePanelShowValues(HWND) {
     ShowCommandNotAvailable(EditCanvasWindow, "Shape Properties");

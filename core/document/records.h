@@ -287,6 +287,47 @@ static_assert(offsetof(ShapeInstance, ID) == 2 && offsetof(ShapeInstance, opr) =
               offsetof(ShapeInstance, fillMode) == 226 && offsetof(ShapeInstance, pointCounts) == 228 &&
               offsetof(ShapeInstance, tail) == 244 && offsetof(ShapeInstance, tail.kindB.fill1) == 396);
 
+// A shape definition as compiled into a shape set slot: the design space, the default size
+// and four adjust handles (268 bytes), then the drawing half laid out as an instance. Kind A
+// uses all 736 bytes; kind B's record is 664 bytes (its body ends after 19 points), so the
+// bytes past that are not part of a kind-B definition.
+struct ShapeAdjustLink {
+    int16_t target;   // < 0 part (-target - 1), > 0 point (target - 1), 0 empty
+    int16_t selector; // part: -1 left, -2 top, -3 right, -4 bottom; point: 1 x, 2 y
+    int16_t factor;
+    int16_t unused;
+};
+static_assert(sizeof(ShapeAdjustLink) == 8);
+
+struct ShapeAdjustHandle {
+    int16_t adjIdx;
+    int16_t adjXY;
+    int16_t adjMin;
+    int16_t adjMax;
+    ShapeAdjustLink links[7];
+};
+static_assert(sizeof(ShapeAdjustHandle) == 64);
+
+struct ShapeDefinition {
+    int16_t orgW;
+    int16_t orgH;
+    int16_t defW;
+    int16_t defH;
+    int16_t totAdjust;
+    int16_t reserved;
+    ShapeAdjustHandle handles[4];
+    ShapeInstance body; // reserved word at 268, ID at 270
+};
+static_assert(sizeof(ShapeDefinition) == 736);
+static_assert(offsetof(ShapeDefinition, handles) == 12 && offsetof(ShapeDefinition, body) == 268 &&
+              offsetof(ShapeDefinition, body.ID) == 270 && offsetof(ShapeDefinition, body.opr) == 272 &&
+              offsetof(ShapeDefinition, body.parts) == 296 && offsetof(ShapeDefinition, body.type9) == 488 &&
+              offsetof(ShapeDefinition, body.pointCounts) == 496 && offsetof(ShapeDefinition, body.tail) == 512);
+constexpr size_t kShapeDefinitionBytesA = 736;
+constexpr size_t kShapeDefinitionBytesB = 664;
+constexpr int kShapePointsA = 28;
+constexpr int kShapePointsB = 19;
+
 // Object bytes 452..991 of a shape: the instance with its colour fills.
 struct ShapeObjectData {
     ShapeInstance instance;
