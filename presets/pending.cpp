@@ -222,6 +222,10 @@ void BuildShapeSetFile(HWND) {
     std::fclose(stream);
 }
 
+void SelectShapeSetForId(int) {}
+void DrawShapeKindAPreview(HDC, int, int) {}
+void DrawShapeKindBPreview(HDC, int, int) {}
+
 void WriteEmptyClipArtShaderFile(HWND, FILE *stream) {
     WriteEmptyLibrary({"KELMORA %s Clip Art Shader File", "KELMORA %s Clip Art Sound File", "SNI",
                        ClipArtLibraryPath, "KELMORA.SHI", true, 14216},

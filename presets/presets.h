@@ -110,6 +110,12 @@ void BuildProgEffectCatalog(HWND window);
 // kind: 1 object in, 2 object out, 4 page types.
 void BuildEffectCatalogByKind(HWND window, const char *path, int kind);
 void BuildShapeSetFile(HWND window);
+// The current shape set: pointed at the set of a shape number (number / 100), and the
+// previews of the shape panel's current kind-A or kind-B shape fitted into w x h over the
+// preview background.
+void SelectShapeSetForId(int shapeNumber);
+void DrawShapeKindAPreview(HDC dc, int w, int h);
+void DrawShapeKindBPreview(HDC dc, int w, int h);
 // Writers of an empty library into a file open for writing at its start; the kinds with
 // effect sounds also create their companion sound file beside the current library path.
 void WriteEmptyClipArtShaderFile(HWND window, FILE *stream);
