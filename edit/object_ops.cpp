@@ -324,8 +324,14 @@ void LoadTextPanel(const ObjectRecord &line) {
 }
 
 void LoadShapePanel(const ObjectRecord &shape) {
-    for (ObjectRecord &r : ShapePanelRecords)
-        r = shape;
+    // The panel's records own their sounds and link blocks: what they held is released.
+    for (ObjectRecord &r : ShapePanelRecords) {
+        FreeObjectRecordData(&r);
+        std::memset(&r, 0, sizeof r);
+        CopyObjectRecord(&r, &shape);
+        r.next = 0;
+        r.firstChar = 0;
+    }
     const bool a = shape.kind == ObjectShapeA;
     ShapePanelForm = a ? 0 : 1;
     const int id = shape.data.shape.instance.ID;

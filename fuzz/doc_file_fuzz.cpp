@@ -2,7 +2,8 @@
 // check, the whole reader, every page's background in the background panel's preview,
 // inserting a document's pages, each character's texture opened in the texture panel and
 // cancelled, each picture object of the current page opened in the picture panel and
-// cancelled, and writing again whatever was read.
+// cancelled, each shape object opened in the shape panel with its width and first adjust value
+// changed and cancelled, and writing again whatever was read.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,15 +14,18 @@
 #include "core/document/record_ops.h"
 #include "core/settings/config.h"
 #include "core/shell/draw_utils.h"
+#include "core/shell/main_window.h"
 #include "edit/edit.h"
 #include "fuzz/fuzz_input.h"
 #include "panels/background_panel.h"
 #include "panels/color_panel.h"
 #include "panels/picture_panel.h"
+#include "panels/shape_panel.h"
 #include "panels/texture_panel.h"
 #include "platform/kernel/file.h"
 #include "platform/user/dialog.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/window.h"
 #include "presets/presets.h"
 #include "render/engine.h"
 
@@ -193,6 +197,62 @@ void BindPicturesToPanel() {
     ImgePanelReleasePictures();
 }
 
+// Each shape object of the current page is opened in the shape panel, its width and adjust
+// value A changed (the page shows both at once) and cancelled: the object is left as it was.
+void BindShapesToPanel() {
+    bool any = false;
+    for (HGLOBAL h : ChainHandles(CurrentPage.objectHead)) {
+        LockedBlock<ObjectRecord> o(h);
+        any = any || (o && (o->kind == ObjectShapeA || o->kind == ObjectShapeB));
+    }
+    if (!any)
+        return;
+    static bool registered = [] {
+        RegisterShapeWnd(0);
+        return true;
+    }();
+    (void)registered;
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1024, 768, 0, 0, 0, nullptr);
+    HWND panel = parent ? CreateShapeWnd(0, parent) : HWND(0);
+    if (!panel) {
+        DestroyWindow(parent);
+        return;
+    }
+    HWND savedPanel = PanelWindows[kPanelShapeWnd];
+    PanelWindows[kPanelShapeWnd] = panel;
+    for (HGLOBAL h : ChainHandles(CurrentPage.objectHead)) {
+        {
+            LockedBlock<ObjectRecord> o(h);
+            if (!o || (o->kind != ObjectShapeA && o->kind != ObjectShapeB))
+                continue;
+            o->flags |= ObjectSelected;
+        }
+        HGLOBAL before = DuplicateObjectRecord(h);
+        for (int i = 0; i < 8; ++i)
+            TestQueueMessageBoxAnswer(IDOK); // a shape set that cannot be read is reported
+        PanelObject = h;
+        PanelObjectPanel = panel;
+        ShapePanelShowValues(panel);
+        const ObjectRecord &w = ShapePanelRecords[0];
+        ShapePanelSetValue(4, w.width + 7);
+        ShapePanelSetValue(0, ShapePanel.adjust[0][2] + 3);
+        if (w.width < kShapeSizeMin || w.width > kShapeSizeMax || w.height < kShapeSizeMin ||
+            w.height > kShapeSizeMax)
+            __builtin_trap();
+        ShapePanelCancel(panel);
+        PanelObject = 0;
+        PanelObjectPanel = 0;
+        if (before) {
+            if (ObjectRecordsDiffer(before, h))
+                __builtin_trap();
+            DeleteObjectRecord(&before);
+        }
+        TestResetDialogHooks();
+    }
+    PanelWindows[kPanelShapeWnd] = savedPanel;
+    DestroyWindow(parent);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -215,6 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     CheckStore();
     LoadBackgroundsIntoPanel();
     BindPicturesToPanel();
+    BindShapesToPanel();
 
     // The same bytes inserted before the current page.
     fd = _open(path, O_RDONLY | O_BINARY);

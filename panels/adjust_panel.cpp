@@ -17,6 +17,7 @@
 #include "core/shell/tasks.h"
 #include "edit/edit.h"
 #include "pages/timing_popup.h"
+#include "panels/edit_fields.h"
 #include "panels/panels.h"
 #include "platform/controls/control.h"
 #include "platform/gdi/gdi.h"
@@ -32,7 +33,6 @@ constexpr int kHeight = 189;
 constexpr int kFieldCount = 8;
 constexpr int kFirstSpinId = 200;
 constexpr int kSpinLimit = 1000;
-constexpr UINT_PTR kTypingTimer = 100;
 constexpr int kButtonCount = 10;
 constexpr int kLastCropField = 3;
 
@@ -53,9 +53,7 @@ const char *const kStems[2] = {"COMMON\\APLY1", "COMMON\\CACL1"};
 
 HWND Panel = 0;
 HWND Tooltip = 0;
-HWND Fields[kFieldCount] = {};
-HWND Spins[kFieldCount] = {};
-WNDPROC EditProc = nullptr;
+EditFieldSet Fields;
 
 int AdjustTarget = kNoTarget;
 ImageFillRecord Snapshot{};
@@ -64,11 +62,6 @@ int ReleasedButton = 0;
 int HoverButton = 0;
 int LeftPressedButton = 0; // the pointer has left the pressed button
 POINT LastPoint = {-1, -1};
-int CurrentField = 0;
-int FocusField = -1; // the field applied when the focus leaves it
-int ValueDragging = 0;
-POINT ValueAnchor = {0, 0};
-int SpinMessages = 0;
 POINT PanelDragAnchor = {0, 0};
 
 ImageFillRecord *TargetRecord() {
@@ -184,37 +177,23 @@ int ClampValue(const ImageFillRecord &r, int field, int value) {
     return std::clamp(value, -limit, limit);
 }
 
-// The field's text as a number (up to 10 characters; text that is no number reads as 0).
-int ReadField(int field) {
-    char text[11] = {};
-    if (field >= 0 && field < kFieldCount && Fields[field])
-        GetWindowTextA(Fields[field], text, sizeof text);
-    return std::atoi(text);
-}
-
 // The spin buttons step from the number their field shows, so the text is all there is to set.
 void ShowField(int field, int value) {
-    if (!Fields[field])
+    HWND window = Fields.fields[field];
+    if (!window)
         return;
     char text[16], shown[16] = {};
     std::snprintf(text, sizeof text, "%d", value);
     // A repaint while the author types leaves the caret alone when the text is already right.
-    GetWindowTextA(Fields[field], shown, sizeof shown);
+    GetWindowTextA(window, shown, sizeof shown);
     if (std::strcmp(text, shown) != 0)
-        SetWindowTextA(Fields[field], text);
+        SetWindowTextA(window, text);
 }
 
 void ImgAdjShowValues() {
     const ImageFillRecord *r = TargetRecord();
     for (int i = 0; i < kFieldCount; ++i)
         ShowField(i, r ? FieldValue(*r, i) : 0);
-}
-
-int FieldOf(HWND window) {
-    for (int i = 0; i < kFieldCount; ++i)
-        if (Fields[i] && Fields[i] == window)
-            return i;
-    return -1;
 }
 
 void DrawButton(int id, int look) {
@@ -259,7 +238,7 @@ void EndHover() {
 
 void OnMouseMove(HWND window, WPARAM keys, int x, int y) {
     HWND focus = GetFocus();
-    if (FieldOf(focus) < 0 && focus != window && PanelMayTakeFocus(window))
+    if (EditFieldIndex(&Fields, focus) < 0 && focus != window && PanelMayTakeFocus(window))
         SetFocus(window);
     if (x == LastPoint.x && y == LastPoint.y)
         return;
@@ -336,95 +315,8 @@ void OnButtonUp(int x, int y) {
         ImgAdjCancel();
 }
 
-void OnSpin(HWND spin) {
-    // Each click sends two notifications: the first of each pair acts.
-    const int acts = SpinMessages % 2 == 0;
-    SpinMessages++;
-    if (!acts)
-        return;
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (Spins[i] && Spins[i] == spin) {
-            CurrentField = i;
-            ImgAdjSetValue(i, ReadField(i));
-            return;
-        }
-    }
-    CurrentField = 0;
-}
-
 LRESULT CALLBACK ImgAdjEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const int field = FieldOf(window);
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        CurrentField = field;
-        ValueAnchor = POINT{CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam))};
-        ValueDragging = 1;
-        break;
-    case WM_MOUSEMOVE:
-        if (ValueDragging && (wParam & MK_LBUTTON)) {
-            const POINT p{CanvasPointWord(LOWORD(lParam)), CanvasPointWord(HIWORD(lParam))};
-            const int64_t value =
-                int64_t(ReadField(CurrentField)) + (p.x - ValueAnchor.x) + (ValueAnchor.y - p.y);
-            ValueAnchor = p;
-            ImgAdjSetValue(CurrentField, ToInt32(value));
-        }
-        break;
-    case WM_LBUTTONUP:
-        ValueDragging = 0;
-        break;
-    case WM_RBUTTONDOWN:
-        return 0; // no context menu
-    case WM_CHAR: {
-        if (wParam == VK_TAB) {
-            const int next = (field + 1) % kFieldCount;
-            if (Fields[next]) {
-                SetFocus(Fields[next]);
-                SendMessageA(Fields[next], EM_SETSEL, 0, -1);
-            }
-            return 0;
-        }
-        if (wParam == VK_RETURN) {
-            ImgAdjSetValue(field, ReadField(field));
-            return 0;
-        }
-        // No negative crop: the minus sign goes only to the adjustment fields.
-        const bool minusAllowed = field > kLastCropField;
-        if ((wParam >= '0' && wParam <= '9') || wParam == VK_BACK || (wParam == '-' && minusAllowed)) {
-            const LRESULT r = CallWindowProcA(EditProc, window, message, wParam, lParam);
-            SetTimer(window, kTypingTimer, 10, nullptr);
-            return r;
-        }
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) {
-            ImgAdjCancel();
-            return 0;
-        }
-        break;
-    case WM_TIMER:
-        if (wParam == kTypingTimer) {
-            KillTimer(window, kTypingTimer);
-            KeepTypedText = 1;
-            ImgAdjSetValue(field, ReadField(field));
-            return 0;
-        }
-        break;
-    case WM_SETFOCUS:
-        CurrentField = field;
-        FocusField = field;
-        break;
-    case WM_KILLFOCUS:
-        if (FocusField >= 0) {
-            const int leaving = FocusField;
-            FocusField = -1;
-            ImgAdjSetValue(leaving, ReadField(leaving));
-        }
-        break;
-    default:
-        break;
-    }
-    return CallWindowProcA(EditProc, window, message, wParam, lParam);
+    return EditFieldProc(&Fields, window, message, wParam, lParam);
 }
 
 void CreateTooltips() {
@@ -436,30 +328,21 @@ void CreateTooltips() {
 }
 
 void CreateFields(HINSTANCE instance) {
+    Fields = EditFieldSet{};
+    Fields.setValue = ImgAdjSetValue;
+    Fields.keysToCanvas = false; // only Esc does something here
+    Fields.escape = ImgAdjCancel;
+    Fields.firstSignedField = kLastCropField + 1; // no negative crop
+    Fields.rightClickEndsPlacement = false;
+    Fields.fieldExStyle = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
+    Fields.spinStyle = WS_BORDER;
     for (int i = 0; i < kFieldCount; ++i) {
         const ButtonEntry &e = kButtons[kCancel + i];
-        Fields[i] = CreateWindowExA(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, WC_EDITA, "0",
-                                    WS_CHILD | WS_VISIBLE | ES_RIGHT, e.x, e.y, e.width, e.height, Panel, 0,
-                                    instance, nullptr);
-        if (!Fields[i])
-            continue;
-        WNDPROC old = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(Fields[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ImgAdjEditProc)));
-        if (!EditProc)
-            EditProc = old;
-        Spins[i] = CreateWindowExA(0, UPDOWN_CLASSA, "",
-                                   WS_CHILD | WS_VISIBLE | WS_BORDER | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0,
-                                   16, e.height, Panel, HMENU(INT_PTR(kFirstSpinId + i)), instance, nullptr);
-        if (!Spins[i])
-            continue;
-        SendMessageA(Spins[i], UDM_SETBUDDY, WPARAM(Fields[i]), 0);
         // A crop of a picture wider or higher than the adjustment range must neither show nor
         // spin as that range's end: the crop spins span every picture size.
-        if (i <= kLastCropField)
-            SendMessageA(Spins[i], UDM_SETRANGE32, 0, LPARAM(INT32_MAX));
-        else
-            SendMessageA(Spins[i], UDM_SETRANGE32, WPARAM(-kSpinLimit), LPARAM(kSpinLimit));
-        SendMessageA(Spins[i], UDM_SETPOS32, 0, 0);
+        const bool crop = i <= kLastCropField;
+        CreateEditField(&Fields, i, Panel, instance, e.x, e.y, e.width, e.height, ImgAdjEditProc,
+                        kFirstSpinId + i, crop ? 0 : -kSpinLimit, crop ? INT32_MAX : kSpinLimit);
     }
 }
 
@@ -475,7 +358,9 @@ LRESULT CALLBACK ImgAdjWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_ERASEBKGND:
         return 1;
     case WM_VSCROLL:
-        OnSpin(HWND(lParam));
+        // A message from none of the spins makes the first field the current one.
+        if (!HandleEditFieldSpin(&Fields, HWND(lParam), LOWORD(wParam)))
+            Fields.active = 0;
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
@@ -488,11 +373,8 @@ LRESULT CALLBACK ImgAdjWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             if (ConfinedCursorWindow() == window)
                 ConfineCursorToWindow(0);
             Panel = Tooltip = 0;
-            for (int i = 0; i < kFieldCount; ++i)
-                Fields[i] = Spins[i] = 0;
+            ForgetEditFields(&Fields);
             PressedButton = HoverButton = 0;
-            FocusField = -1;
-            ValueDragging = 0;
         }
         break;
     default:
@@ -511,7 +393,7 @@ void ImgAdjPanelOpen(int target) {
     if (!Panel)
         return;
     PressedButton = HoverButton = LeftPressedButton = 0;
-    ValueDragging = 0;
+    Fields.drag = FieldDrag{-1, {0, 0}};
     ImgAdjShowValues();
     ShowWindow(Panel, SW_SHOW);
     SetWindowPos(Panel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -567,7 +449,6 @@ HWND CreateImgAdjWnd(HINSTANCE instance, HWND mainWindow) {
     if (!Panel)
         return 0;
     PressedButton = ReleasedButton = HoverButton = 0;
-    SpinMessages = 0;
     CreateFields(instance);
     CreateTooltips();
     return Panel;

@@ -26,6 +26,7 @@
 #include "pages/pages.h"
 #include "pages/timing_popup.h"
 #include "panels/background_panel.h"
+#include "panels/edit_fields.h"
 #include "panels/panels.h"
 #include "platform/controls/control.h"
 #include "platform/gdi/gdi.h"
@@ -599,13 +600,7 @@ void OnSpin(HWND from, UINT code) {
 }
 
 LRESULT KeyToCanvasOrHelp(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (IsHelpKeyPress(message, wParam)) {
-        ShowHelp(HH_HELP_CONTEXT, kHelpContext);
-        return 0;
-    }
-    if (EditCanvasWindow)
-        SendMessageA(EditCanvasWindow, message, wParam, lParam);
-    return 0;
+    return PanelKeyToCanvasOrHelp(message, wParam, lParam, kHelpContext);
 }
 
 LRESULT CALLBACK BkgrEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

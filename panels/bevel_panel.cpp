@@ -3,6 +3,7 @@
 // is stored at once and the picture panel shows it; Apply closes, Cancel and Esc put back the
 // copy taken on opening.
 #include "panels/bevel_panel.h"
+#include "panels/edit_fields.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,11 +54,9 @@ const char *const kStems[kBevelLastStyle] = {
 };
 
 HWND Panel = 0;
-HWND Fields[kBevelFieldCount] = {};
+EditFieldSet Fields;
 HWND Bars[kBevelBarCount] = {};
-HWND Spins[kBevelSpinCount] = {};
 HWND Tooltip = 0;
-WNDPROC EditProc = nullptr;
 
 ButtonEntry Buttons[kBevelButtonCount];
 BevelRecord Snapshot;
@@ -68,8 +67,6 @@ int Hover = 0;
 int DrawnBack = 0; // the pointer left the pressed button: the looks were put back
 POINT LastPoint = {-1, -1};
 POINT DragAnchor = {0, 0};
-FieldDrag ValueDrag = {-1, {0, 0}};
-int FocusField = -1;
 int OwnerRefreshes = 0;
 int LastLook[kBevelLastStyle + 1] = {};
 
@@ -147,21 +144,6 @@ void ShowNumber(HWND window, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     SetWindowTextA(window, text);
-}
-
-// The field's first nine characters as a decimal number with an optional sign; 0 for none.
-int ReadField(int field) {
-    char text[10] = {};
-    if (field >= 0 && field < kBevelFieldCount && Fields[field])
-        GetWindowTextA(Fields[field], text, sizeof text);
-    return std::atoi(text);
-}
-
-int FieldOf(HWND window) {
-    for (int i = 0; i < kBevelFieldCount; ++i)
-        if (Fields[i] && Fields[i] == window)
-            return i;
-    return -1;
 }
 
 void SetBar(int bar, int value) {
@@ -266,7 +248,7 @@ void Release(int id) {
 void OnMouseMove(HWND window, UINT message, WPARAM keys, LPARAM lParam) {
     RelayToTooltip(window, message, keys, lParam, Tooltip);
     HWND focus = GetFocus();
-    if (FieldOf(focus) < 0 && focus != window && PanelMayTakeFocus(window))
+    if (EditFieldIndex(&Fields, focus) < 0 && focus != window && PanelMayTakeFocus(window))
         SetFocus(window);
     const int x = PointWord(LOWORD(lParam)), y = PointWord(HIWORD(lParam));
     if (x == LastPoint.x && y == LastPoint.y)
@@ -335,96 +317,29 @@ void OnScroll(HWND bar, UINT code, int thumb) {
     }
 }
 
-// The spin control has already written its stepped number into the field. A click brings a
-// position and an end notification: the position acts, so a held arrow steps each time too.
-void OnSpin(HWND spin, UINT code) {
-    if (code == SB_ENDSCROLL)
-        return;
-    for (int i = 0; i < kBevelSpinCount; ++i)
-        if (Spins[i] && Spins[i] == spin)
-            BevelPanelSetValue(kBevelFirstSpinField + i, ReadField(kBevelFirstSpinField + i));
+// Keys that only edit the number: sent on to the canvas they would act on the page. Nothing
+// goes on while a show plays.
+bool ForwardsKey(UINT message, WPARAM key) {
+    if (PlayingFlag)
+        return false;
+    if (message != WM_KEYDOWN && message != WM_KEYUP)
+        return true;
+    return !(key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN || key == VK_HOME ||
+             key == VK_END || key == VK_DELETE || key == VK_BACK || key == VK_TAB);
 }
 
-bool AcceptsCharacter(int field, WPARAM ch) {
-    return (ch >= '0' && ch <= '9') || ch == VK_BACK || (ch == '-' && field >= 3);
+// A field left while the panel is hidden (Apply, Cancel) no longer writes into the bevel.
+int SetValueWhileOpen(int field, int value) {
+    return PanelOpen() ? BevelPanelSetValue(field, value) : value;
 }
 
-// Keys that only edit the number: sent on to the canvas they would act on the page.
-bool EditingKey(WPARAM key) {
-    return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN || key == VK_HOME ||
-           key == VK_END || key == VK_DELETE || key == VK_BACK || key == VK_TAB;
+void EscapeWhileOpen() {
+    if (PanelOpen())
+        BevelPanelRestore();
 }
 
 LRESULT CALLBACK BevelEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const int field = FieldOf(window);
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        TrackFieldDrag(&ValueDrag, field, message, wParam, lParam);
-        break;
-    case WM_MOUSEMOVE:
-        if (const int delta = TrackFieldDrag(&ValueDrag, field, message, wParam, lParam))
-            BevelPanelSetValue(field, ReadField(field) + delta);
-        break;
-    case WM_RBUTTONDOWN:
-        return 0;
-    case WM_SETFOCUS:
-        FocusField = field;
-        break;
-    case WM_KILLFOCUS:
-        if (FocusField >= 0) {
-            const int leaving = FocusField;
-            FocusField = -1;
-            if (PanelOpen())
-                BevelPanelSetValue(leaving, ReadField(leaving));
-        }
-        break;
-    case WM_CHAR:
-        if (wParam == VK_TAB) {
-            const int next = (field + 1) % kBevelFieldCount;
-            if (Fields[next]) {
-                SetFocus(Fields[next]);
-                SendMessageA(Fields[next], EM_SETSEL, 0, -1);
-            }
-            return 0;
-        }
-        if (wParam == VK_RETURN) {
-            BevelPanelSetValue(field, ReadField(field));
-            return 0;
-        }
-        if (AcceptsCharacter(field, wParam)) {
-            const LRESULT r = CallWindowProcA(EditProc, window, message, wParam, lParam);
-            SetTimer(window, 100, 10, nullptr);
-            return r;
-        }
-        return 0;
-    case WM_TIMER:
-        if (TakeFieldTypingTimer(window, wParam)) {
-            KeepTypedText = 1;
-            BevelPanelSetValue(field, ReadField(field));
-            KeepTypedText = 0;
-            return 0;
-        }
-        break;
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) {
-            if (PanelOpen())
-                BevelPanelRestore();
-            return 0;
-        }
-        [[fallthrough]];
-    case WM_KEYUP:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-        if ((message == WM_KEYDOWN || message == WM_KEYUP) && EditingKey(wParam))
-            break;
-        if (EditCanvasWindow && !PlayingFlag)
-            SendMessageA(EditCanvasWindow, message, wParam, lParam);
-        break;
-    default:
-        break;
-    }
-    return CallWindowProcA(EditProc, window, message, wParam, lParam);
+    return EditFieldProc(&Fields, window, message, wParam, lParam);
 }
 
 void Paint(HWND window) {
@@ -471,7 +386,7 @@ LRESULT CALLBACK BevelWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         OnScroll(HWND(lParam), LOWORD(wParam), PointWord(HIWORD(wParam)));
         return 0;
     case WM_VSCROLL:
-        OnSpin(HWND(lParam), LOWORD(wParam));
+        HandleEditFieldSpin(&Fields, HWND(lParam), LOWORD(wParam));
         return 0;
     case kPanelHoverEnd:
     case WM_KILLFOCUS:
@@ -493,14 +408,9 @@ LRESULT CALLBACK BevelWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             CloseTooltip(Tooltip);
             Tooltip = 0;
             Panel = 0;
-            for (HWND &h : Fields)
-                h = 0;
+            ForgetEditFields(&Fields);
             for (HWND &h : Bars)
                 h = 0;
-            for (HWND &h : Spins)
-                h = 0;
-            FocusField = -1;
-            ValueDrag.field = -1;
             Pressed = Hover = DrawnBack = 0;
         }
         break;
@@ -511,16 +421,18 @@ LRESULT CALLBACK BevelWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 void CreateControls(HINSTANCE instance) {
+    Fields = EditFieldSet{};
+    Fields.setValue = SetValueWhileOpen;
+    Fields.escape = EscapeWhileOpen;
+    Fields.forwardsKey = ForwardsKey;
+    Fields.firstSignedField = 3; // transparencies are never negative
+    Fields.rightClickEndsPlacement = false;
+    Fields.spinStyle = WS_BORDER;
     for (int i = 0; i < kBevelFieldCount; ++i) {
         const ButtonEntry &e = Buttons[FieldId(i) - 1];
-        Fields[i] = CreateWindowExA(WS_EX_CLIENTEDGE, WC_EDITA, "0", WS_CHILD | WS_VISIBLE | ES_RIGHT, e.x,
-                                    e.y, e.width, e.height, Panel, 0, instance, nullptr);
-        if (!Fields[i])
-            continue;
-        WNDPROC old = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(Fields[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BevelEditProc)));
-        if (!EditProc)
-            EditProc = old;
+        const bool spin = i >= kBevelFirstSpinField;
+        CreateEditField(&Fields, i, Panel, instance, e.x, e.y, e.width, e.height, BevelEditProc,
+                        spin ? kBevelSpinFirstId + i - kBevelFirstSpinField : 0, -255, 255);
     }
     for (int i = 0; i < kBevelBarCount; ++i) {
         const ButtonEntry &b = Buttons[kBevelFirstBarId + i - 1];
@@ -530,19 +442,6 @@ void CreateControls(HINSTANCE instance) {
             SetScrollRange(Bars[i], SB_CTL, Low(i), 255, FALSE);
             SetScrollPos(Bars[i], SB_CTL, 0, FALSE);
         }
-    }
-    for (int i = 0; i < kBevelSpinCount; ++i) {
-        HWND field = Fields[kBevelFirstSpinField + i];
-        if (!field)
-            continue;
-        Spins[i] = CreateWindowExA(0, UPDOWN_CLASSA, "",
-                                   WS_CHILD | WS_VISIBLE | WS_BORDER | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0,
-                                   16, 22, Panel, HMENU(INT_PTR(kBevelSpinFirstId + i)), instance, nullptr);
-        if (!Spins[i])
-            continue;
-        SendMessageA(Spins[i], UDM_SETBUDDY, WPARAM(field), 0);
-        SendMessageA(Spins[i], UDM_SETRANGE32, WPARAM(-255), LPARAM(255));
-        SendMessageA(Spins[i], UDM_SETPOS32, 0, 0);
     }
     Tooltip = CreateBarTooltip(Panel);
     if (Tooltip)
@@ -561,7 +460,7 @@ void BevelPanelLoad(const BevelRecord *bevel) {
         const int value = *Member(b, i);
         if (i < kBevelBarCount)
             SetBar(i, value);
-        ShowNumber(Fields[i], value);
+        ShowNumber(Fields.fields[i], value);
     }
     // A style from a damaged document stays as it is; no button is shown for it.
     const int style = Working().profile;
@@ -586,7 +485,7 @@ int BevelPanelSetValue(int field, int value) {
     if (KeepTypedText)
         KeepTypedText = 0; // the caret stays where the author types
     else
-        ShowNumber(Fields[field], value);
+        ShowNumber(Fields.fields[field], value);
     if (changed)
         RefreshOwner();
     return value;
@@ -615,13 +514,13 @@ HWND BevelPanelWindow() {
     return Panel;
 }
 HWND BevelPanelField(int field) {
-    return field >= 0 && field < kBevelFieldCount ? Fields[field] : 0;
+    return field >= 0 && field < kBevelFieldCount ? Fields.fields[field] : 0;
 }
 HWND BevelPanelBar(int bar) {
     return bar >= 0 && bar < kBevelBarCount ? Bars[bar] : 0;
 }
 HWND BevelPanelSpin(int spin) {
-    return spin >= 0 && spin < kBevelSpinCount ? Spins[spin] : 0;
+    return spin >= 0 && spin < kBevelSpinCount ? Fields.spins[kBevelFirstSpinField + spin] : 0;
 }
 const ButtonEntry *BevelPanelButtons() {
     return Buttons;
@@ -654,8 +553,6 @@ HWND CreateBevelWnd(HINSTANCE instance, HWND mainWindow) {
     LayoutButtons();
     std::memset(&Snapshot, 0, sizeof Snapshot);
     CurrentStyle = Pressed = Released = Hover = DrawnBack = 0;
-    FocusField = -1;
-    ValueDrag.field = -1;
     std::fill(std::begin(LastLook), std::end(LastLook), 0);
     Panel = CreateWindowExA(0, "BevelWnd", "BevelWnd", WS_CHILD | WS_CLIPSIBLINGS, 730, 271, kWidth, kHeight,
                             mainWindow, 0, instance, nullptr);

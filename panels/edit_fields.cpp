@@ -1,6 +1,8 @@
 // The property panels' number fields.
 #include "panels/edit_fields.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,14 +19,18 @@
 
 namespace {
 constexpr UINT_PTR kTypingTimer = 100;
+
+int Saturated(int64_t value) {
+    return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 } // namespace
 
 HWND CreateEditField(EditFieldSet *set, int i, HWND parent, HINSTANCE instance, int x, int y, int w, int h,
                      WNDPROC proc, int spinId, int lo, int hi) {
     if (!set || i < 0 || i >= kEditFieldMax)
         return 0;
-    HWND field = CreateWindowExA(WS_EX_CLIENTEDGE, WC_EDITA, "0", WS_CHILD | WS_VISIBLE | ES_RIGHT, x, y, w,
-                                 h, parent, 0, instance, nullptr);
+    HWND field = CreateWindowExA(set->fieldExStyle, WC_EDITA, "0", WS_CHILD | ES_RIGHT | set->fieldStyle, x,
+                                 y, w, h, parent, 0, instance, nullptr);
     set->fields[i] = field;
     if (i >= set->count)
         set->count = i + 1;
@@ -35,9 +41,9 @@ HWND CreateEditField(EditFieldSet *set, int i, HWND parent, HINSTANCE instance, 
     if (!set->editProc)
         set->editProc = old;
     if (spinId > 0) {
-        HWND spin =
-            CreateWindowExA(0, UPDOWN_CLASSA, "", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0,
-                            0, 16, h, parent, HMENU(INT_PTR(spinId)), instance, nullptr);
+        HWND spin = CreateWindowExA(0, UPDOWN_CLASSA, "",
+                                    WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | set->spinStyle,
+                                    0, 0, 16, h, parent, HMENU(INT_PTR(spinId)), instance, nullptr);
         set->spins[i] = spin;
         if (spin) {
             SendMessageA(spin, UDM_SETBUDDY, WPARAM(field), 0);
@@ -61,7 +67,8 @@ int ReadEditField(const EditFieldSet *set, int field) {
     char text[16] = {};
     if (set && field >= 0 && field < set->count && set->fields[field])
         GetWindowTextA(set->fields[field], text, sizeof text);
-    return std::atoi(text);
+    // Typed digits beyond the int range read as its end, for the setter to clamp.
+    return Saturated(std::strtoll(text, nullptr, 10));
 }
 
 void WriteEditField(const EditFieldSet *set, int field, int value) {
@@ -109,7 +116,7 @@ LRESULT EditFieldProc(EditFieldSet *set, HWND window, UINT message, WPARAM wPara
             return 0;
         if (const int delta = TrackFieldDrag(&set->drag, field, message, wParam, lParam);
             delta && set->setValue)
-            set->setValue(field, ReadEditField(set, field) + delta);
+            set->setValue(field, Saturated(int64_t(ReadEditField(set, field)) + delta));
         break;
     case WM_LBUTTONUP:
         if (ForwardBarMouseToCanvas(window, message, wParam, lParam))
@@ -118,7 +125,8 @@ LRESULT EditFieldProc(EditFieldSet *set, HWND window, UINT message, WPARAM wPara
         TrackFieldDrag(&set->drag, field, message, wParam, lParam);
         break;
     case WM_RBUTTONDOWN:
-        EndPlacementModes();
+        if (set->rightClickEndsPlacement)
+            EndPlacementModes();
         return 0;
     case WM_CHAR:
         if (wParam == VK_TAB) {
@@ -135,7 +143,7 @@ LRESULT EditFieldProc(EditFieldSet *set, HWND window, UINT message, WPARAM wPara
             ApplyEditField(set, set->active >= 0 ? set->active : field);
             return 0;
         }
-        if (wParam == '-') {
+        if (wParam == '-' && field >= set->firstSignedField) {
             set->active = field;
             const LRESULT r = CallWindowProcA(own, window, message, wParam, lParam);
             SetTimer(window, kTypingTimer, 10, nullptr);
@@ -150,6 +158,7 @@ LRESULT EditFieldProc(EditFieldSet *set, HWND window, UINT message, WPARAM wPara
         if (TakeFieldTypingTimer(window, wParam)) {
             KeepTypedText = 1;
             ApplyEditField(set, field);
+            KeepTypedText = 0; // a setter that did not store leaves no rewrite suppressed
             return 0;
         }
         break;
@@ -168,11 +177,15 @@ LRESULT EditFieldProc(EditFieldSet *set, HWND window, UINT message, WPARAM wPara
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-        if (IsHelpKeyPress(message, wParam)) {
+        if (set->helpContext && IsHelpKeyPress(message, wParam)) {
             ShowHelp(HH_HELP_CONTEXT, set->helpContext);
             return 0;
         }
-        if (EditCanvasWindow)
+        if (message == WM_KEYDOWN && wParam == VK_ESCAPE && set->escape) {
+            set->escape();
+            return 0;
+        }
+        if (set->keysToCanvas && EditCanvasWindow && (!set->forwardsKey || set->forwardsKey(message, wParam)))
             SendMessageA(EditCanvasWindow, message, wParam, lParam);
         break;
     default:
@@ -188,4 +201,14 @@ void ForgetEditFields(EditFieldSet *set) {
         set->fields[i] = set->spins[i] = 0;
     set->focused = -1;
     set->drag = FieldDrag{-1, {0, 0}};
+}
+
+LRESULT PanelKeyToCanvasOrHelp(UINT message, WPARAM wParam, LPARAM lParam, int helpContext) {
+    if (IsHelpKeyPress(message, wParam)) {
+        ShowHelp(HH_HELP_CONTEXT, helpContext);
+        return 0;
+    }
+    if (EditCanvasWindow)
+        SendMessageA(EditCanvasWindow, message, wParam, lParam);
+    return 0;
 }

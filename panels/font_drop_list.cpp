@@ -15,6 +15,7 @@
 #include "edit/edit.h"
 #include "media/sound_engine.h"
 #include "pages/pages.h"
+#include "panels/effect_buttons.h"
 #include "panels/font_panel.h"
 #include "platform/controls/control.h"
 #include "platform/gdi/gdi.h"
@@ -281,13 +282,6 @@ const EffectDescriptor &Entry(int in) {
     return in ? CurrentCharFormat.effects.in : CurrentCharFormat.effects.out;
 }
 
-std::string Catalogue(int in) {
-    const char *path = in ? ObjectInCatalogPath : ObjectOutCatalogPath;
-    if (path[0])
-        return path;
-    return std::string(GetSysFolder()) + (in ? "\\SYSTEM0.EFI" : "\\SYSTEM0.EFO");
-}
-
 void SetSoundLook(int id, int stop) {
     if (id != kFontInPlay && id != kFontOutPlay)
         return;
@@ -324,22 +318,10 @@ const ButtonEntry *FontDropListItems(int *count) {
 void FontPanelDrawEffectThumbs(HWND window) {
     if (!window)
         return;
-    const int pages = PageListCount(&PageStore);
     for (int in = 1; in >= 0; --in) {
         const int id = in ? kFontInThumb : kFontOutThumb;
-        const ButtonEntry &r = FontPanel.buttons[id - 1];
-        const std::string catalogue = Catalogue(in);
-        // An animation's frames take in-effects only on the first page and out-effects only on
-        // the last.
-        const bool barred = AnimationMode && (in ? CurrentPageNumber != 1 : CurrentPageNumber != pages);
-        const int code = Entry(in).code;
-        if (barred)
-            DrawCatalogEffectThumb(window, catalogue.c_str(), 0, r.x, r.y, r.width, r.height);
-        else if (code > 0)
-            DrawMaskEffectThumb(window, code, r.x, r.y, r.width, r.height);
-        else
-            DrawCatalogEffectThumb(window, catalogue.c_str(), code, r.x, r.y, r.width, r.height);
-        DrawRaisedFrame(window, r.x, r.y, r.width, r.height, 3);
+        DrawObjectEffectThumb(window, FontPanel.buttons[id - 1], in, Entry(in).code,
+                              ObjectEffectShownOnPage(in));
     }
 }
 
@@ -388,10 +370,7 @@ void FontPanelEraseSoundButtons(int in) {
 }
 
 void FontPanelClearEffectSound(HWND window, int in) {
-    StopAllSounds(1);
-    SoundRecord &sound = in ? CurrentCharFormat.effects.in.sound : CurrentCharFormat.effects.out.sound;
-    FreeSound(&sound);
-    InitSoundRecord(&sound);
+    ClearEffectSoundEntry(in ? &CurrentCharFormat.effects.in.sound : &CurrentCharFormat.effects.out.sound);
     FontPanel.stopLook[in ? kFontInPlay : kFontOutPlay] = 0;
     FontPanelSyncButtons();
     FontPanelDrawButtons(window);

@@ -13,6 +13,7 @@
 #include "media/sound_engine.h"
 #include "pages/pages.h"
 #include "panels/color_panel.h"
+#include "panels/effect_buttons.h"
 #include "panels/font_panel.h"
 #include "panels/texture_panel.h"
 #include "platform/gdi/gdi.h"
@@ -140,17 +141,18 @@ FillSlot *SwatchSlot(int id) {
     }
 }
 
+void ShowSoundLook(int id, int stop) {
+    if (stop)
+        FontPanelSetStopButton(id);
+    else
+        FontPanelResetPlayButton(id);
+}
+
 void PlayOrStop(HWND window, int id) {
     SoundRecord &sound =
         id == kFontInPlay ? CurrentCharFormat.effects.in.sound : CurrentCharFormat.effects.out.sound;
     DrawStem(window, id, kFontHover);
-    if (IsSoundPlaying(&sound)) {
-        FontPanelResetPlayButton(id);
-        StopSound(&sound);
-    } else {
-        FontPanelSetStopButton(id);
-        PlaySoundOnce(&sound, SoundNotifyFontPanel, id);
-    }
+    ToggleEffectSound(&sound, FontPanel.stopLook[id], SoundNotifyFontPanel, id, ShowSoundLook);
 }
 
 void OpenGallery(HWND window, int id) {
@@ -305,7 +307,7 @@ void FontPanelDrawTextButton(HWND window, int index, int state) {
         const EffectDescriptor &e =
             index == kFontInValue - 1 ? CurrentCharFormat.effects.in : CurrentCharFormat.effects.out;
         char text[16];
-        std::snprintf(text, sizeof text, "%d", e.code == 0 ? 0 : int(e.delay));
+        FormatEffectValueCaption(e, text, sizeof text);
         DrawCaptionedButton(window, FontPanel.buttons, index, text, state, 1);
     }
 }

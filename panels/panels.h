@@ -1,5 +1,4 @@
-// Object property panels: what the rest of the program may call. Answered by
-// panels/pending.cpp until the panels are built.
+// Object property panels: what the rest of the program may call.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +74,25 @@ extern int ImgePanelPictureHeight;
 // A scanned page: the last scan's file (ScanFileName) becomes the panel's picture, marked
 // changed, its button and preview redrawn. Called once per page.
 void ImgePanelUseScannedImage();
+// The picture panel's effect cells redrawn from its working record: the in- and out-effect
+// thumbnails, the value buttons and the mask picture's thumbnail.
+void ImgePanelDrawEffectThumbs(HWND imagePanel);
+void ImgePanelDrawEffectValueButtons(HWND imagePanel);
+void ImgePanelDrawMaskThumb(HWND imagePanel);
+// Stops every sound and empties the working in- (in = 1) or out-effect (in = 0) sound; the
+// buttons follow.
+void ImgePanelClearEffectSound(HWND imagePanel, int in);
+// The effect thumbnail buttons (in, out) enabled or disabled: (1, 1) in an edit document; in
+// an animation document in only on the first page and out only on the last.
+void SetImgeEffectThumbsEnabled(int in, int out);
+// Who asked the graphic-effect picture strip for a picture: 1 the picture panel, 2 the
+// background panel, 3 the texture panel. Set before ShowGraphicEffectPicker.
+extern int GraphicEffectPickerOwner;
+// Shows the graphic-effect picture strip on top with the pointer held in it.
+void ShowGraphicEffectPicker();
+// A picture picked for the picture panel: it becomes the working mask picture, the mask
+// thumbnail and the preview are redrawn.
+void ImgePanelSetMaskPicture(int picture);
 
 // ---- Text panel's companions: character map and font dialog ---------------------------------
 // Rebuilds the character map's glyph cache when the current format's face, size or width
@@ -109,9 +127,6 @@ void BkgrPanelApplyToPage();
 void BkgrPanelClearBackground(HWND backgroundPanel);
 // The mask thumbnail (id 9) redrawn.
 void BkgrPanelDrawMaskThumb(HWND backgroundPanel);
-// Opens the mask-picture strip for a target (2: the background panel's working record), which
-// gets the picked mask picture number.
-void OpenMaskPictureStrip(int target);
 // Clamps and stores one of the panel's values; the value stored.
 int BkgrPanelSetValue(int field, int value);
 // The width and height of the background panel's cached picture (0, 0 while it holds none):
@@ -300,7 +315,7 @@ void RecoverShapeDefinitionAdjustsB(ShapeDefinition *definition, const ShapeInst
 // The text panel's link set, which TextPanelLinkRecord points to once an object was opened;
 // it owns its blocks and sounds.
 extern ObjectLinkRecord FontPanelLinkSet;
-// The shape panel's working records (plain copies of the object) and its definition form
+// The shape panel's working records (its own copies of the object) and its definition form
 // (0 the first, for kind 3000; 1 the second, for 3001) with the shape set slot loaded for it.
 extern ObjectRecord ShapePanelRecords[3];
 extern int ShapePanelForm;

@@ -221,11 +221,14 @@ void DrawLook(int id, int look) {
     // A disabled button is not drawn.
     if (!Enabled[id])
         return;
-    if ((id == kImgeSame && SameAsSelected) || (id == 11 && Buttons[10].state))
+    if ((id == kImgeSame && SameAsSelected) || (id == kImgeLinkObject && PanelFollowMode))
         look = kSelected;
     static const char *const kSuffix[3] = {"N.BMP", "F.BMP", "S.BMP"};
     char name[64];
-    std::snprintf(name, sizeof name, "%s%s", kStems[id], kSuffix[look]);
+    if (const char *picture = ImgePanelButtonPicture(id, look))
+        std::snprintf(name, sizeof name, "%s", picture);
+    else
+        std::snprintf(name, sizeof name, "%s%s", kStems[id], kSuffix[look]);
     if (id == kImgeAdd)
         DrawPanelAddButton(Panel, &Buttons[id - 1], name);
     else
@@ -254,7 +257,11 @@ void ShowLook(int id, int look) {
         DrawFileButton(look == kSelected ? kCaptionSelected
                        : look == kFocus  ? kCaptionFocus
                                          : kCaptionNormal);
-    else if (id >= 15 && id <= 19 && Panel)
+    else if (id == kImgeInValue || id == kImgeOutValue)
+        ImgePanelDrawValueButton(id, look == kSelected ? kCaptionSelected
+                                     : look == kFocus  ? kCaptionFocus
+                                                       : kCaptionNormal);
+    else if (id >= 15 && id <= 17 && Panel)
         DrawRaisedFrame(Panel, Buttons[id - 1].x, Buttons[id - 1].y, Buttons[id - 1].width,
                         Buttons[id - 1].height, look == kFocus ? 1 : 3);
 }
@@ -565,6 +572,7 @@ void SetImgePanelBoundState(int bound) {
     Enabled[kImgeApply] = Tips[kImgeApply - 1] = bound ? 1 : 0;
     Enabled[kImgeCancel] = Tips[kImgeCancel - 1] = bound ? 1 : 0;
     Enabled[kImgeAdd] = Tips[kImgeAdd - 1] = bound ? 0 : 1;
+    ImgePanelSyncEffectButtons();
     RebuildTooltips();
 }
 
@@ -685,21 +693,16 @@ void ImgePanelRedraw(HWND window) {
         ImgePanelUpdatePreview(window);
     DrawFileButton(kCaptionNormal);
     DrawRaisedFrame(window, kPreviewX, kPreviewY, kImgePreviewSize, kImgePreviewSize, 3);
+    // The animation popup and the galleries may have changed the effects or their sounds.
+    ImgePanelSyncEffectButtons();
+    RebuildTooltips();
     for (int id = 1; id <= 13; ++id)
-        DrawLook(id, kNormal);
-    const ButtonEntry &mask = Buttons[14];
-    if (Params.fill.maskPicture != 0) {
-        DrawMaskEffectThumb(window, Params.fill.maskPicture, mask.x, mask.y, mask.width, mask.height);
-    } else {
-        const std::string catalogue = ObjectInCatalogPath[0] ? std::string(ObjectInCatalogPath)
-                                                             : std::string(GetSysFolder()) + "\\SYSTEM0.EFI";
-        DrawCatalogEffectThumb(window, catalogue.c_str(), 0, mask.x, mask.y, mask.width, mask.height);
-    }
-    DrawEffectCodeThumb(window, Work.effects.in.code, &Buttons[15]);
-    DrawEffectCodeThumb(window, Work.effects.out.code, &Buttons[16]);
-    for (int id = 15; id <= 19; ++id)
-        DrawRaisedFrame(window, Buttons[id - 1].x, Buttons[id - 1].y, Buttons[id - 1].width,
-                        Buttons[id - 1].height, 3);
+        if (id < kImgeInPlay || id > kImgeOutDelete)
+            DrawLook(id, kNormal);
+    ImgePanelDrawSoundButtons(window);
+    ImgePanelDrawMaskThumb(window);
+    ImgePanelDrawEffectThumbs(window);
+    ImgePanelDrawEffectValueButtons(window);
     if (ActionText) {
         char text[kLinkActionTextSize] = "";
         FormatLinkActionText(&Work.link, text);
@@ -834,6 +837,7 @@ void AddNewObject() {
 } // namespace
 
 void ImgePanelApply() {
+    ImgePanelStopEffectSounds();
     Params.fill.path[sizeof Params.fill.path - 1] = 0;
     if (ImagePlacementMode || !Params.fill.path[0])
         return;
@@ -861,6 +865,7 @@ void ImgePanelApply() {
 }
 
 void ImgePanelCancel(HWND imagePanel) {
+    ImgePanelStopEffectSounds();
     FreeObjectRecordData(&Work);
     std::memset(&Work, 0, sizeof Work);
     CopyObjectRecord(&Work, &Snapshot);
@@ -954,43 +959,16 @@ void ReleaseButton(int id) {
         ImgePanelChoosePicture(Panel);
         break;
     case kImgeBevel:
-        DrawLook(id, kFocus);
-        BevelPanelOpen();
-        break;
     case kImgeAdjust:
         DrawLook(id, kFocus);
-        ImgAdjPanelOpen(1);
+        ImgePanelEffectClick(id);
         break;
     case kImgeSame:
         ToggleSame();
         DrawLook(id, kFocus);
         break;
-    case 5:
-    case 7:
-        ShowCommandNotAvailable(Panel, "Play Effect Sound");
-        break;
-    case 6:
-    case 8:
-        ShowCommandNotAvailable(Panel, "Delete Effect Sound");
-        break;
-    case 11:
-        ShowCommandNotAvailable(Panel, "Link to Object");
-        break;
-    case 12:
-        ShowCommandNotAvailable(Panel, "Click Action");
-        break;
-    case 15:
-        ShowCommandNotAvailable(Panel, "Mask Picture");
-        break;
-    case 16:
-    case 17:
-        ShowCommandNotAvailable(Panel, "Effect Gallery");
-        break;
-    case 18:
-    case 19:
-        ShowCommandNotAvailable(Panel, "Object Animation");
-        break;
     default:
+        ImgePanelEffectClick(id);
         break;
     }
 }
@@ -1081,13 +1059,7 @@ void OnButtonUp(HWND window, UINT message, WPARAM keys, LPARAM lParam) {
 }
 
 LRESULT KeyToCanvasOrHelp(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (IsHelpKeyPress(message, wParam)) {
-        ShowHelp(HH_HELP_CONTEXT, kHelpContext);
-        return 0;
-    }
-    if (EditCanvasWindow)
-        SendMessageA(EditCanvasWindow, message, wParam, lParam);
-    return 0;
+    return PanelKeyToCanvasOrHelp(message, wParam, lParam, kHelpContext);
 }
 
 void Paint(HWND window) {
@@ -1205,6 +1177,9 @@ HWND ImgePanelSpin(int field) {
 HWND ImgePanelScrollBar() {
     return Bar;
 }
+HWND ImgePanelActionTextWindow() {
+    return ActionText;
+}
 int ImgePanelButtonEnabled(int id) {
     return id >= 1 && id <= kButtonCount ? Enabled[id] : 0;
 }
@@ -1230,6 +1205,19 @@ void ImgePanelPreviewRect(int out[4]) {
 }
 int ImgePanelSameAsSelected() {
     return SameAsSelected;
+}
+const ButtonEntry *ImgePanelButtonRow(int id) {
+    return id >= 1 && id <= kButtonCount ? &Buttons[id - 1] : nullptr;
+}
+void ImgePanelSetButtonEnabled(int id, int enabled) {
+    if (id >= 1 && id <= kButtonCount)
+        Enabled[id] = Tips[id - 1] = enabled ? 1 : 0;
+}
+void ImgePanelRebuildTooltips() {
+    RebuildTooltips();
+}
+void ImgePanelOwnWorkingCopy() {
+    TakeBinding(false);
 }
 void ImgePanelReleasePictures() {
     ReleaseCached();
@@ -1275,6 +1263,9 @@ HWND CreateImgeWnd(HINSTANCE instance, HWND mainWindow) {
     InitImageObjectParams(&Params);
     Work.data.image = Params;
     Base = Work;
+    ImgePanelResetPlayButton(kImgeInPlay);
+    ImgePanelResetPlayButton(kImgeOutPlay);
+    SetImgeEffectThumbsEnabled(1, 1);
     SetImgePanelBoundState(0);
     return Panel;
 }

@@ -10,10 +10,22 @@ enum ImgePanelButton : int {
     kImgeCancel = 2,
     kImgeBevel = 3,
     kImgeReset = 4,
+    kImgeInPlay = 5,
+    kImgeInDelete = 6,
+    kImgeOutPlay = 7,
+    kImgeOutDelete = 8,
     kImgeAdjust = 9,
     kImgeSame = 10,
+    kImgeLinkObject = 11,
+    kImgeClickAction = 12,
     kImgeAdd = 13,
     kImgeFileName = 14,
+    kImgeMask = 15,
+    kImgeInThumb = 16,
+    kImgeOutThumb = 17,
+    kImgeInValue = 18,
+    kImgeOutValue = 19,
+    kImgeActionText = 25,
     kImgePreview = 26,
 };
 // Fields 0..3: bevel width, width, height, transparency.
@@ -38,6 +50,8 @@ HWND ImgePanelWindow();
 HWND ImgePanelField(int field);
 HWND ImgePanelSpin(int field);
 HWND ImgePanelScrollBar();
+// The static that shows the click action's text (id 25).
+HWND ImgePanelActionTextWindow();
 int ImgePanelButtonEnabled(int id);
 // A press and release of button id, as a click on it.
 void ImgePanelClick(int id);
@@ -51,3 +65,32 @@ int ImgePanelDrawPreview(HDC dc);
 int ImgePanelSameAsSelected();
 // The held picture released and the failure report forgotten (tests, the window's end).
 void ImgePanelReleasePictures();
+
+// ---- Effects, sounds, click action and sub-panels (picture_panel_effects.cpp) --------------
+// The in- (18) and out-effect (19) value buttons enabled when their effect code is not 0, the
+// play and delete buttons (5, 6 in; 7, 8 out) when the entry has a sound, the thumbnails (16,
+// 17) as SetImgeEffectThumbsEnabled left them. Part of SetImgePanelBoundState.
+void ImgePanelSyncEffectButtons();
+// What a release of button 3, 5..9, 11, 12 or 15..19 does; false for another button.
+bool ImgePanelEffectClick(int id);
+// 1 while play button 5 (7) shows Stop.
+int ImgePanelPlayShowsStop(int id);
+// Value button 18 or 19 drawn in a caption state (kCaptionNormal, ...).
+void ImgePanelDrawValueButton(int id, int state);
+// The effect sounds the play buttons started are stopped, the buttons show Play.
+void ImgePanelStopEffectSounds();
+// Buttons 5..8 drawn in a look, or painted over while disabled.
+void ImgePanelDrawSoundButtons(HWND imagePanel);
+// The picture of button 5, 7 (Play or Stop) or 12 (the click action's) in a look (0 normal,
+// 1 focus, 2 selected); null for another button.
+const char *ImgePanelButtonPicture(int id, int look);
+
+// ---- Shared by the panel's files (picture_panel.cpp) ---------------------------------------
+struct ButtonEntry;
+const ButtonEntry *ImgePanelButtonRow(int id);
+// A button's hit and tooltip flag (the tooltips are rebuilt by the caller).
+void ImgePanelSetButtonEnabled(int id, int enabled);
+void ImgePanelRebuildTooltips();
+// The working record becomes the panel's own copy of the bound object (sounds and link
+// blocks included) if it still shares the object's.
+void ImgePanelOwnWorkingCopy();

@@ -26,6 +26,7 @@
 #include "pages/pages.h"
 #include "pages/timing_popup.h"
 #include "panels/color_panel.h"
+#include "panels/edit_fields.h"
 #include "panels/panels.h"
 #include "panels/texture_panel.h"
 #include "platform/controls/control.h"
@@ -80,10 +81,8 @@ constexpr Label kLabels[7] = {{"TXTR\\MASKT.BMP", 182, 68}, {"TXTR\\BRHU.BMP", 2
 
 HWND Panel = 0;
 HWND Tooltip = 0;
-HWND Fields[kTxtureFieldCount] = {};
-HWND Spins[kSpinCount] = {};
+EditFieldSet Fields;
 HWND Bar = 0;
-WNDPROC EditProc = nullptr;
 
 ButtonEntry Buttons[kButtonCount];
 int Enabled[kButtonCount + 2];
@@ -94,9 +93,6 @@ int Released = 0;
 int Hover = 0;
 int LeftPressed = 0;
 int NewPicture = 0;
-int CurrentField = 0;
-int FocusField = -1;
-FieldDrag EditDrag = {-1, {0, 0}};
 POINT LastPoint = {-1, -1};
 POINT DragAnchor = {0, 0};
 
@@ -241,28 +237,6 @@ void OnHover(HWND window, int id) {
 }
 
 // ---- Fields --------------------------------------------------------------------------------
-int FieldOf(HWND window) {
-    for (int i = 0; i < kTxtureFieldCount; ++i)
-        if (Fields[i] && Fields[i] == window)
-            return i;
-    return -1;
-}
-
-int ReadField(int field) {
-    char text[16] = {};
-    if (field >= 0 && field < kTxtureFieldCount && Fields[field])
-        GetWindowTextA(Fields[field], text, sizeof text);
-    return std::atoi(text);
-}
-
-void WriteField(int field, int value) {
-    if (field < 0 || field >= kTxtureFieldCount || !Fields[field])
-        return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    SetWindowTextA(Fields[field], text);
-}
-
 int32_t *FieldValue(int field) {
     ImageFillRecord &f = Work();
     switch (field) {
@@ -307,7 +281,7 @@ int ValueOf(int field) {
 
 void ShowValues() {
     for (int i = 0; i < kTxtureFieldCount; ++i)
-        WriteField(i, ValueOf(i));
+        WriteEditField(&Fields, i, ValueOf(i));
     if (Bar)
         SetScrollPos(Bar, SB_CTL, std::clamp<int>(Work().transparency, 0, 255), TRUE);
 }
@@ -596,7 +570,7 @@ void OnMouseMove(HWND window, UINT message, WPARAM keys, LPARAM lParam) {
         ClearHotObject();
     RelayToTooltip(window, message, keys, lParam, Tooltip);
     HWND focus = GetFocus();
-    if (FieldOf(focus) < 0 && focus != window && PanelMayTakeFocus(window))
+    if (EditFieldIndex(&Fields, focus) < 0 && focus != window && PanelMayTakeFocus(window))
         SetFocus(window);
     if (x == LastPoint.x && y == LastPoint.y)
         return;
@@ -636,11 +610,6 @@ void OnButtonUp(HWND window, UINT message, WPARAM keys, LPARAM lParam) {
     ClearPendingModes();
 }
 
-void ApplyField(int field) {
-    if (field >= 0 && field < kTxtureFieldCount)
-        SetTxturePanelValue(field, ReadField(field));
-}
-
 void Scroll(UINT code, int thumb) {
     int position = Work().transparency;
     switch (code) {
@@ -666,19 +635,6 @@ void Scroll(UINT code, int thumb) {
     SetTxturePanelValue(8, std::clamp(position, 0, 255));
 }
 
-// A spin click: the number the spin wrote into its field is applied. The release of the
-// click notifies again (end of scroll); that one only ends the pair.
-void OnSpin(HWND from, UINT code) {
-    if (code == SB_ENDSCROLL)
-        return;
-    for (int i = 0; i < kSpinCount; ++i)
-        if (Spins[i] && Spins[i] == from) {
-            CurrentField = i;
-            SetTxturePanelValue(i, ReadField(i));
-            return;
-        }
-}
-
 // Keys stay in the panel: only the help key does something.
 LRESULT OnlyHelpKey(UINT message, WPARAM wParam) {
     if (IsHelpKeyPress(message, wParam))
@@ -689,80 +645,7 @@ LRESULT OnlyHelpKey(UINT message, WPARAM wParam) {
 }
 
 LRESULT CALLBACK TxtureEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const int field = FieldOf(window);
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        CurrentField = field;
-        TrackFieldDrag(&EditDrag, field, message, wParam, lParam);
-        break;
-    case WM_MOUSEMOVE:
-        if (ForwardBarMouseToCanvas(window, message, wParam, lParam))
-            return 0;
-        if (const int delta = TrackFieldDrag(&EditDrag, field, message, wParam, lParam))
-            SetTxturePanelValue(field, ReadField(field) + delta);
-        break;
-    case WM_LBUTTONUP:
-        if (ForwardBarMouseToCanvas(window, message, wParam, lParam))
-            return 0;
-        ClearPendingModes();
-        TrackFieldDrag(&EditDrag, field, message, wParam, lParam);
-        break;
-    case WM_RBUTTONDOWN:
-        return 0;
-    case WM_CHAR:
-        if (wParam == VK_TAB) {
-            const int next = (field + 1) % kTxtureFieldCount;
-            if (Fields[next]) {
-                SetFocus(Fields[next]);
-                SendMessageA(Fields[next], EM_SETSEL, 0, -1);
-            }
-            return 0;
-        }
-        if (wParam == VK_RETURN) {
-            ApplyField(field);
-            return 0;
-        }
-        if (wParam == '-') {
-            const LRESULT r = CallWindowProcA(EditProc, window, message, wParam, lParam);
-            SetTimer(window, 100, 10, nullptr);
-            return r;
-        }
-        if (LRESULT r; TypeFieldDigit(window, EditProc, wParam, lParam, true, &r))
-            return r;
-        return 0;
-    case WM_TIMER:
-        if (TakeFieldTypingTimer(window, wParam)) {
-            KeepTypedText = 1;
-            ApplyField(CurrentField >= 0 ? CurrentField : field);
-            return 0;
-        }
-        break;
-    case WM_SETFOCUS:
-        CurrentField = field;
-        FocusField = field;
-        break;
-    case WM_KILLFOCUS:
-        if (FocusField >= 0) {
-            const int leaving = FocusField;
-            FocusField = -1;
-            ApplyField(leaving);
-        }
-        break;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        if (IsHelpKeyPress(message, wParam)) {
-            ShowHelp(HH_HELP_CONTEXT, kHelpContext);
-            return 0;
-        }
-        if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
-            TxturePanelRevert();
-            return 0;
-        }
-        break;
-    default:
-        break;
-    }
-    return CallWindowProcA(EditProc, window, message, wParam, lParam);
+    return EditFieldProc(&Fields, window, message, wParam, lParam);
 }
 
 void RebuildTooltips() {
@@ -779,24 +662,9 @@ void RebuildTooltips() {
 void CreateControls(HWND window, HINSTANCE instance) {
     for (int i = 0; i < kTxtureFieldCount; ++i) {
         const ButtonEntry &e = Row(kTxtureFirstField + i);
-        Fields[i] = CreateWindowExA(WS_EX_CLIENTEDGE, WC_EDITA, "0", WS_CHILD | WS_VISIBLE | ES_RIGHT, e.x,
-                                    e.y, e.width, e.height, window, 0, instance, nullptr);
-        if (!Fields[i])
-            continue;
-        WNDPROC old = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(Fields[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TxtureEditProc)));
-        if (!EditProc)
-            EditProc = old;
-        if (i < kSpinCount) {
-            Spins[i] = CreateWindowExA(0, UPDOWN_CLASSA, "",
-                                       WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, 16,
-                                       e.height, window, HMENU(INT_PTR(kFirstSpinId + i)), instance, nullptr);
-            if (Spins[i]) {
-                SendMessageA(Spins[i], UDM_SETBUDDY, WPARAM(Fields[i]), 0);
-                SendMessageA(Spins[i], UDM_SETRANGE32, WPARAM(i < 4 ? -1000 : 0), LPARAM(1000));
-                SendMessageA(Spins[i], UDM_SETPOS32, 0, 0);
-            }
-        }
+        // Transparency has the scroll bar instead of spin buttons.
+        CreateEditField(&Fields, i, window, instance, e.x, e.y, e.width, e.height, TxtureEditProc,
+                        i < kSpinCount ? kFirstSpinId + i : 0, i < 4 ? -1000 : 0, 1000);
     }
     const ButtonEntry &b = Row(kTxtureScrollBar);
     Bar = CreateWindowExA(0, WC_SCROLLBARA, "", WS_CHILD | WS_VISIBLE | SBS_HORZ, b.x, b.y, b.width, b.height,
@@ -842,10 +710,10 @@ LRESULT CALLBACK TxtureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             Scroll(LOWORD(wParam), ThumbPosition(wParam));
             return 0;
         }
-        OnSpin(HWND(lParam), LOWORD(wParam));
+        HandleEditFieldSpin(&Fields, HWND(lParam), LOWORD(wParam));
         return 0;
     case WM_VSCROLL:
-        OnSpin(HWND(lParam), LOWORD(wParam));
+        HandleEditFieldSpin(&Fields, HWND(lParam), LOWORD(wParam));
         return 0;
     case kPanelHoverEnd:
     case WM_KILLFOCUS:
@@ -868,10 +736,7 @@ LRESULT CALLBACK TxtureWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             TxturePanelReleasePictures();
             Panel = 0;
             Bar = 0;
-            for (HWND &f : Fields)
-                f = 0;
-            for (HWND &s : Spins)
-                s = 0;
+            ForgetEditFields(&Fields);
         }
         break;
     default:
@@ -893,9 +758,11 @@ void InitState() {
     Buttons[0].state = 1;
     Pressed = Released = Hover = LeftPressed = 0;
     NewPicture = 0;
-    CurrentField = 0;
-    FocusField = -1;
-    EditDrag = FieldDrag{-1, {0, 0}};
+    Fields = EditFieldSet{};
+    Fields.setValue = SetTxturePanelValue;
+    Fields.helpContext = kHelpContext;
+    Fields.keysToCanvas = false; // only the help key and Esc do something here
+    Fields.escape = TxturePanelRevert;
     InitTextureFillRecord(&TxturePanelWorkFill);
     std::memset(&Comparison, 0, sizeof Comparison);
     ReleaseCached();
@@ -947,7 +814,7 @@ int SetTxturePanelValue(int field, int value) {
     if (KeepTypedText)
         KeepTypedText = 0; // the text stays as typed while the author types
     else
-        WriteField(field, value);
+        WriteEditField(&Fields, field, value);
     if (changed)
         TxturePanelUpdatePreview(Panel);
     return value;
@@ -1144,7 +1011,7 @@ HWND TxturePanelWindow() {
     return Panel;
 }
 HWND TxturePanelField(int field) {
-    return field >= 0 && field < kTxtureFieldCount ? Fields[field] : 0;
+    return field >= 0 && field < kTxtureFieldCount ? Fields.fields[field] : 0;
 }
 HWND TxturePanelScrollBar() {
     return Bar;

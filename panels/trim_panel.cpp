@@ -17,6 +17,7 @@
 #include "edit/edit.h"
 #include "pages/pages.h"
 #include "pages/timing_popup.h"
+#include "panels/edit_fields.h"
 #include "panels/trim_panel.h"
 #include "platform/controls/control.h"
 #include "platform/gdi/gdi.h"
@@ -62,20 +63,17 @@ ButtonEntry ColorRows[14];
 
 HINSTANCE Instance = 0;
 HWND Panel = 0;
-HWND Fields[3] = {};
+EditFieldSet Fields;
 HWND Bars[3] = {};
 HWND Tips[3] = {};
 HWND List = 0;
 HWND ListTip = 0;
-WNDPROC EditProc = nullptr;
 
 int Pressed[3] = {};
 int Hovered[3] = {};
 int Released[3] = {};
 int LeftPressed = 0;
 POINT LastPoint = {-1, -1};
-FieldDrag Drag = {-1, {0, 0}};
-int FocusField = -1;
 int ListPressed = 0;
 int ListHover = 0;
 int ListLeftPressed = 0;
@@ -372,8 +370,8 @@ void RedrawSwatch() {
 
 void ShowControls(bool show) {
     for (int i = 0; i < 3; ++i) {
-        if (Fields[i])
-            ShowWindow(Fields[i], show ? SW_SHOW : SW_HIDE);
+        if (Fields.fields[i])
+            ShowWindow(Fields.fields[i], show ? SW_SHOW : SW_HIDE);
         if (Bars[i])
             ShowWindow(Bars[i], show ? SW_SHOW : SW_HIDE);
     }
@@ -432,27 +430,13 @@ HWND ViewTooltip() {
     return TrimPanel.listOpen ? ListTip : Tips[View()];
 }
 
-int FieldOf(HWND window) {
-    for (int i = 0; i < 3; ++i)
-        if (Fields[i] && Fields[i] == window)
-            return i;
-    return -1;
-}
-
-// The field's first nine characters as a number (no number reads as 0).
+// The field's number (a number beyond the int range reads as its end).
 int ReadField(int field) {
-    char text[10] = {};
-    if (field >= 0 && field < 3 && Fields[field])
-        GetWindowTextA(Fields[field], text, sizeof text);
-    return std::atoi(text);
+    return ReadEditField(&Fields, field);
 }
 
 void ShowFieldText(int field, int value) {
-    if (!Fields[field])
-        return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    SetWindowTextA(Fields[field], text);
+    WriteEditField(&Fields, field, value);
 }
 
 void SetBarPosition(int field, int value) {
@@ -542,7 +526,7 @@ void OnMouseMove(HWND window, UINT message, WPARAM keys, LPARAM lParam) {
     RelayToTooltip(window, message, keys, lParam, ViewTooltip());
     const int view = View();
     HWND focus = GetFocus();
-    if (focus != window && !(view == kTrimColorView && FieldOf(focus) >= 0))
+    if (focus != window && !(view == kTrimColorView && EditFieldIndex(&Fields, focus) >= 0))
         SetFocus(window);
     if (x == LastPoint.x && y == LastPoint.y)
         return;
@@ -620,72 +604,24 @@ void OnKeyDown(WPARAM key) {
 }
 
 // ---- Colour fields -------------------------------------------------------------------------
+int SetFieldValue(int field, int value) {
+    TrimSetValue(field, value);
+    return value;
+}
+
 LRESULT CALLBACK TrimColorEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const int field = FieldOf(window);
+    const int field = EditFieldIndex(&Fields, window);
     if (field < 0)
-        return EditProc ? CallWindowProcA(EditProc, window, message, wParam, lParam)
-                        : DefWindowProcA(window, message, wParam, lParam);
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        TrimPanel.currentField = field;
-        TrackFieldDrag(&Drag, field, message, wParam, lParam);
-        break;
-    case WM_MOUSEMOVE:
-        if (ForwardBarMouseToCanvas(window, message, wParam, lParam))
-            return 0;
-        if (const int delta = TrackFieldDrag(&Drag, field, message, wParam, lParam))
-            TrimSetValue(field, ReadField(field) + delta);
-        break;
-    case WM_LBUTTONUP:
-        if (ForwardBarMouseToCanvas(window, message, wParam, lParam))
-            return 0;
-        TrackFieldDrag(&Drag, field, message, wParam, lParam);
-        break;
-    case WM_RBUTTONDOWN:
+        return Fields.editProc ? CallWindowProcA(Fields.editProc, window, message, wParam, lParam)
+                               : DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_CHAR && wParam == '-') {
+        // The field takes digits only; the minus only applies what is there.
+        SetTimer(window, kTypingTimer, 10, nullptr);
         return 0;
-    case WM_CHAR:
-        if (wParam == VK_TAB) {
-            const int next = (field + 1) % 3;
-            if (Fields[next]) {
-                SetFocus(Fields[next]);
-                SendMessageA(Fields[next], EM_SETSEL, 0, -1);
-            }
-            return 0;
-        }
-        if (wParam == VK_RETURN) {
-            TrimSetValue(field, ReadField(field));
-            return 0;
-        }
-        if (wParam == '-') {
-            // The field takes digits only; the minus only applies what is there.
-            SetTimer(window, kTypingTimer, 10, nullptr);
-            return 0;
-        }
-        if (LRESULT r; TypeFieldDigit(window, EditProc, wParam, lParam, true, &r))
-            return r;
-        return 0;
-    case WM_TIMER:
-        if (TakeFieldTypingTimer(window, wParam)) {
-            KeepTypedText = 1;
-            TrimSetValue(field, ReadField(field));
-            return 0;
-        }
-        break;
-    case WM_SETFOCUS:
-        FocusField = field;
-        TrimPanel.currentField = field;
-        break;
-    case WM_KILLFOCUS:
-        if (FocusField >= 0) {
-            const int leaving = FocusField;
-            FocusField = -1;
-            TrimSetValue(leaving, ReadField(leaving));
-        }
-        break;
-    default:
-        break;
     }
-    return CallWindowProcA(EditProc, window, message, wParam, lParam);
+    if (message == WM_LBUTTONDOWN || message == WM_SETFOCUS)
+        TrimPanel.currentField = field;
+    return EditFieldProc(&Fields, window, message, wParam, lParam);
 }
 
 // ---- Mode list -----------------------------------------------------------------------------
@@ -821,16 +757,15 @@ void CreateTooltips() {
 }
 
 void CreateControls(HWND window, HINSTANCE instance) {
+    Fields = EditFieldSet{};
+    Fields.setValue = SetFieldValue;
+    Fields.keysToCanvas = false; // the colour fields forward no keys
+    Fields.rightClickEndsPlacement = false;
+    Fields.fieldStyle = ES_NUMBER; // shown with the colour view
     for (int i = 0; i < 3; ++i) {
         const ButtonEntry &f = ColorRows[kTrimFirstField - 1 + i];
-        Fields[i] = CreateWindowExA(WS_EX_CLIENTEDGE, WC_EDITA, "0", WS_CHILD | ES_RIGHT | ES_NUMBER, f.x,
-                                    f.y, f.width, f.height, window, 0, instance, nullptr);
-        if (Fields[i]) {
-            WNDPROC old = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(Fields[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TrimColorEditProc)));
-            if (!EditProc)
-                EditProc = old;
-        }
+        CreateEditField(&Fields, i, window, instance, f.x, f.y, f.width, f.height, TrimColorEditProc, 0, 0,
+                        0);
         const ButtonEntry &b = ColorRows[kTrimFirstBar - 1 + i];
         Bars[i] = CreateWindowExA(0, WC_SCROLLBARA, "", WS_CHILD | SBS_HORZ, b.x, b.y, b.width, b.height,
                                   window, 0, instance, nullptr);
@@ -848,8 +783,8 @@ void InitState() {
         Pressed[i] = Hovered[i] = Released[i] = 0;
     LeftPressed = 0;
     LastPoint = POINT{-1, -1};
-    Drag = FieldDrag{-1, {0, 0}};
-    FocusField = -1;
+    Fields.drag = FieldDrag{-1, {0, 0}};
+    Fields.focused = -1;
 }
 
 LRESULT CALLBACK TrimWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -923,7 +858,8 @@ LRESULT CALLBACK TrimWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
                 tip = 0;
             }
             for (int i = 0; i < 3; ++i)
-                Fields[i] = Bars[i] = 0;
+                Bars[i] = 0;
+            ForgetEditFields(&Fields);
             Panel = 0;
         }
         break;
@@ -1260,7 +1196,7 @@ HWND TrimListWindow() {
 }
 
 HWND TrimField(int field) {
-    return field >= 0 && field < 3 ? Fields[field] : 0;
+    return field >= 0 && field < 3 ? Fields.fields[field] : 0;
 }
 
 HWND TrimScrollBar(int bar) {

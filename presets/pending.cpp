@@ -52,6 +52,10 @@ int ImshWndExtended = 0;
 void ShrinkImshWnd(HWND) {
     ImshWndExtended = 0;
 }
+// The mask-picture strip is not built: choosing a mask says so.
+void OpenMaskPictureStrip(int) {
+    ShowCommandNotAvailable(0, "Mask Picture");
+}
 int EshdWndExtended = 0;
 void ShrinkEshdWnd(HWND) {
     EshdWndExtended = 0;
@@ -212,19 +216,6 @@ void BuildEffectCatalogByKind(HWND, const char *path, int) {
     if (path && path[0])
         WriteEmptyCatalog(path);
 }
-
-void BuildShapeSetFile(HWND) {
-    FILE *stream = FileOpen(LibraryFilePath(ShapeSetPath, "SYSTEM0.SET").c_str(), "wb");
-    if (!stream)
-        return;
-    WriteU32(stream, 0);
-    WriteZeros(stream, 90 * kShapeSetSlotBytes); // 90 slots of the missing-definition variant
-    std::fclose(stream);
-}
-
-void SelectShapeSetForId(int) {}
-void DrawShapeKindAPreview(HDC, int, int) {}
-void DrawShapeKindBPreview(HDC, int, int) {}
 
 void WriteEmptyClipArtShaderFile(HWND, FILE *stream) {
     WriteEmptyLibrary({"KELMORA %s Clip Art Shader File", "KELMORA %s Clip Art Sound File", "SNI",

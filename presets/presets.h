@@ -51,6 +51,9 @@ extern int CshdWndExtended;
 void ShrinkCshdWnd(HWND strip);
 extern int ImshWndExtended;
 void ShrinkImshWnd(HWND strip);
+// Opens the mask-picture strip for a target (2: the background panel's working record, 3 the
+// texture panel's), which gets the picked mask picture number.
+void OpenMaskPictureStrip(int target);
 extern int EshdWndExtended;
 void ShrinkEshdWnd(HWND strip);
 extern int SshdWndExtended;
@@ -116,6 +119,27 @@ void BuildShapeSetFile(HWND window);
 void SelectShapeSetForId(int shapeNumber);
 void DrawShapeKindAPreview(HDC dc, int w, int h);
 void DrawShapeKindBPreview(HDC dc, int w, int h);
+// Shape sets (SYS\SYSTEM<n>.SET): 90 slots of type id, definition, 56 x 56 thumbnail and
+// default colours, built from SYS\SHAPE\1.TXT .. 90.TXT. The current set path back to
+// SYSTEM0.SET; the Open command (1 when a readable set was made current); the thumbnails of
+// count slots from first drawn into the cells (the set is built first when missing); a slot's
+// type id (0 for a slot outside 0..89 or a failed read; kept as the gallery's current id);
+// 1 kind A, 2 kind B, 3 no shape; the current shape's thumbnail written at the file position.
+constexpr int kShapeSetSlots = 90;
+constexpr int kShapeSetThumbSide = 56;
+constexpr size_t kShapeSetThumbBytes = size_t{kShapeSetThumbSide} * kShapeSetThumbSide * 4;
+struct ButtonEntry;
+struct ColorFillRecord;
+extern const ColorFillRecord kShapeSetDefaultColor1;
+extern const ColorFillRecord kShapeSetDefaultColor2;
+extern int ShapeTypeCurrentTypeId;
+void SetDefaultShapeSetPath();
+int OpenShapeSetFile(HWND window);
+void DrawShapeSetPage(HWND window, int first, int count, ButtonEntry *cells);
+int ReadShapeSetSlotTypeId(int slot);
+int ClassifyShapeTypeId(int typeId);
+int WriteKindAShapeThumbnail(HWND window, FILE *stream);
+int WriteKindBShapeThumbnail(HWND window, FILE *stream);
 // Writers of an empty library into a file open for writing at its start; the kinds with
 // effect sounds also create their companion sound file beside the current library path.
 void WriteEmptyClipArtShaderFile(HWND window, FILE *stream);

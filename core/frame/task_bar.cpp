@@ -614,6 +614,9 @@ void ActivateImageTask() {
     ShowImageTaskPanels();
     if (previous && previous != CurrentMainPanel)
         ShowWindow(previous, SW_HIDE);
+    int first, last;
+    PagePositionFlags(&first, &last);
+    SetImgeEffectThumbsEnabled(first, last);
     SwapStripWindow(&CurrentSecondBar, Panel(kPanelCshdWnd));
     SwapStripWindow(&CurrentBottomStrip, Panel(kPanelClipWnd));
     SetCurrentTask(8);

@@ -454,12 +454,13 @@ class OpenPanel : public ObjectOps {
         ObjectOps::TearDown();
     }
     // Opens the hot object's panel; the box that says which panel is not built is answered.
-    // The video, text and picture panels are built and show none.
+    // The video, text, picture and shape panels are built and show none.
     MessageBoxRecord Open(HGLOBAL hot) {
         PanelObject = 0; // the right button commits an open panel before it opens the next
         HotObject = hot;
         const int kind = GetObjectKindOfHandle(hot);
-        const bool built = kind == ObjectVideo || kind == ObjectText || kind == ObjectImage;
+        const bool built = kind == ObjectVideo || kind == ObjectText || kind == ObjectImage ||
+                           kind == ObjectShapeA || kind == ObjectShapeB;
         if (!built)
             TestQueueMessageBoxAnswer(IDOK);
         const int boxes = TestMessageBoxCount();
@@ -534,8 +535,8 @@ TEST_F(OpenPanel, EachKindLoadsItsPanelAndBecomesThePanelObject) {
     Chain({video, shapeA, shapeB, line, picture});
     const Case cases[] = {
         {"video", video, nullptr, PanelWindows[kPanelVideoWnd]},
-        {"shape of the first form", shapeA, "Shape Properties", PanelWindows[kPanelShapeWnd]},
-        {"shape of the second form", shapeB, "Shape Properties", PanelWindows[kPanelShapeWnd]},
+        {"shape of the first form", shapeA, nullptr, PanelWindows[kPanelShapeWnd]},
+        {"shape of the second form", shapeB, nullptr, PanelWindows[kPanelShapeWnd]},
         {"text line", line, nullptr, PanelWindows[kPanelFontWnd]},
         {"picture", picture, nullptr, PanelWindows[kPanelImgeWnd]},
     };

@@ -19,6 +19,7 @@
 #include "pages/object_anim_popup.h"
 #include "pages/pages.h"
 #include "pages/timing_popup.h"
+#include "panels/panels.h"
 #include "platform/controls/control.h"
 #include "platform/kernel/memory.h"
 #include "platform/testing/testing.h"
@@ -232,9 +233,8 @@ TEST_F(ObjAnimPopup, TheOwnersSetComesFromTheCurrentTask) {
     } cases[] = {
         {10, &VideoWndWorkRecord.effects},
         {6, &CurrentCharFormat.effects},
-        // The shape and picture panels keep no set of their own yet: nothing opens.
-        {7, nullptr},
-        {8, nullptr},
+        {7, &ShapePanelRecords[0].effects},
+        {8, &ImgePanelRecords[0].effects},
         {1, nullptr},
         {9, nullptr},
     };

@@ -527,4 +527,31 @@ TEST_F(AdjustBackgroundTest, CancelPutsBackTheBackgroundRecord) {
     EXPECT_EQ(std::memcmp(&BkgrPanelFill, &before, sizeof before), 0);
 }
 
+int AdjCanvasKeys = 0;
+LRESULT CALLBACK AdjKeyCountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP)
+        ++AdjCanvasKeys;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(AdjustPanelTest, KeysInAFieldStayInThePanel) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = AdjKeyCountingProc;
+    wc.lpszClassName = "AdjKeyCanvas";
+    RegisterClassA(&wc);
+    HWND canvas = CreateWindowExA(0, "AdjKeyCanvas", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    const HWND savedCanvas = EditCanvasWindow;
+    EditCanvasWindow = canvas;
+    AdjCanvasKeys = 0;
+    OpenOnPicture(PictureFill(10, 10, 150, 80));
+    const UINT messages[] = {WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP};
+    for (UINT m : messages)
+        for (WPARAM key : {WPARAM(VK_LEFT), WPARAM(VK_F1), WPARAM('A')})
+            SendMessageA(Edit(kContrast), m, key, 0);
+    EXPECT_EQ(AdjCanvasKeys, 0);
+    EXPECT_TRUE(IsWindowVisible(panel_));
+    EditCanvasWindow = savedCanvas;
+    DestroyWindow(canvas);
+}
+
 } // namespace

@@ -508,13 +508,22 @@ TEST_F(PicturePanelTest, SameAsSelectedAddsOnlyAnotherFileInThePlaceOfTheSelecte
     EXPECT_FALSE(s->flags & ObjectSelected);
 }
 
-TEST_F(PicturePanelTest, EffectAndLinkButtonsSayTheyAreNotAvailable) {
-    for (int id : {5, 11, 12, 16, 18}) {
+TEST_F(PicturePanelTest, EffectAndLinkButtonsShowNoNotAvailableBox) {
+    for (int id : {11, 11, 16, 17}) {
         TestResetDialogHooks();
-        TestQueueMessageBoxAnswer(IDOK);
         ImgePanelClick(id);
-        EXPECT_EQ(TestMessageBoxCount(), 1) << id;
+        EXPECT_EQ(TestMessageBoxCount(), 0) << id;
     }
+    EXPECT_EQ(PanelFollowMode, 0) << "the second click turned the link-to-object mode off";
+}
+
+// The mask-picture strip is not built yet: the mask button says so once, as the background
+// and texture panels' mask buttons do.
+TEST_F(PicturePanelTest, MaskButtonSaysTheStripIsNotAvailable) {
+    TestResetDialogHooks();
+    TestQueueMessageBoxAnswer(IDOK);
+    ImgePanelClick(15);
+    EXPECT_EQ(TestMessageBoxCount(), 1);
 }
 
 } // namespace

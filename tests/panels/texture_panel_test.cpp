@@ -400,4 +400,112 @@ TEST_F(TexturePanelTest, RepaintDoesNotMakeThePageModified) {
     GlobalFree(object);
 }
 
+// ---- Fields --------------------------------------------------------------------------------
+std::string TxtureFieldText(int field) {
+    char text[32] = "";
+    GetWindowTextA(TxturePanelField(field), text, sizeof text);
+    return text;
+}
+
+int CanvasKeys = 0;
+LRESULT CALLBACK KeyCountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN || message == WM_KEYUP)
+        ++CanvasKeys;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(TexturePanelTest, TabCyclesTheNineFields) {
+    for (int i = 0; i < kTxtureFieldCount; ++i) {
+        SetFocus(TxturePanelField(i));
+        SendMessageA(TxturePanelField(i), WM_CHAR, VK_TAB, 0);
+        EXPECT_EQ(GetFocus(), TxturePanelField((i + 1) % kTxtureFieldCount)) << i;
+    }
+}
+
+TEST_F(TexturePanelTest, TypedNumberAppliesAfterThePauseAndStaysUntilEnter) {
+    OpenOnFace(Picture("TYPE.BMP", 64, 48));
+    TestPumpUntilIdle(); // the opening's repaint shows the stored values first
+    HWND w = TxturePanelField(2);
+    SetFocus(w);
+    SetWindowTextA(w, "");
+    for (char c : std::string("-700")) {
+        SendMessageA(w, WM_CHAR, WPARAM(uint8_t(c)), 0);
+        TestAdvanceClock(20);
+        TestPumpUntilIdle();
+    }
+    EXPECT_EQ(TxturePanelWorkFill.hue, -360);
+    EXPECT_EQ(CurrentCharFormat.format.face.fill.image.hue, -360) << "the slot follows at once";
+    EXPECT_EQ(TxtureFieldText(2), "-700");
+    SendMessageA(w, WM_CHAR, 'x', 0); // swallowed
+    EXPECT_EQ(TxtureFieldText(2), "-700");
+    SendMessageA(w, WM_CHAR, VK_RETURN, 0);
+    EXPECT_EQ(TxtureFieldText(2), "-360");
+}
+
+TEST_F(TexturePanelTest, DragAndOneSpinClickChangeTheValue) {
+    OpenOnFace(Picture("DRAG.BMP", 64, 48));
+    SetTxturePanelValue(0, 100);
+    HWND w = TxturePanelField(0);
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 6));
+    SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(30, 6));
+    EXPECT_EQ(TxturePanelWorkFill.intensity, 114);
+    EXPECT_EQ(TxtureFieldText(0), "114");
+    // The spins are ids 100.. of the panel; transparency has the scroll bar instead.
+    HWND spin = GetDlgItem(panel_, 100);
+    ASSERT_NE(spin, HWND(0));
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(spin, &r));
+    TestClick((r.left + r.right) / 2, r.top + 2);
+    TestPumpUntilIdle();
+    EXPECT_EQ(TxturePanelWorkFill.intensity, 115);
+    TestClick((r.left + r.right) / 2, r.bottom - 2);
+    TestPumpUntilIdle();
+    EXPECT_EQ(TxturePanelWorkFill.intensity, 114);
+    EXPECT_EQ(GetDlgItem(panel_, 108), HWND(0));
+}
+
+TEST_F(TexturePanelTest, FieldKeysStayInThePanelAndEscReverts) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = KeyCountingProc;
+    wc.lpszClassName = "TxtrKeyCanvas";
+    RegisterClassA(&wc);
+    HWND canvas = CreateWindowExA(0, "TxtrKeyCanvas", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    const HWND savedCanvas = EditCanvasWindow;
+    EditCanvasWindow = canvas;
+    CanvasKeys = 0;
+    OpenOnFace(Picture("KEYS.BMP", 64, 48));
+    const FillSlot before = CurrentCharFormat.format.face;
+    SetTxturePanelValue(1, 300);
+    HWND w = TxturePanelField(1);
+    SendMessageA(w, WM_KEYDOWN, VK_LEFT, 0);
+    SendMessageA(w, WM_KEYUP, VK_LEFT, 0);
+    EXPECT_EQ(CanvasKeys, 0);
+    EXPECT_EQ(CurrentCharFormat.format.face.fill.image.contrast, 300);
+    SendMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(std::memcmp(&CurrentCharFormat.format.face, &before, sizeof before), 0);
+    EXPECT_EQ(ColorPanel.fontCaller, 0);
+    EXPECT_EQ(CanvasKeys, 0);
+    EditCanvasWindow = savedCanvas;
+    DestroyWindow(canvas);
+}
+
+TEST_F(TexturePanelTest, HugeTypedNumbersReadAsTheRangeEndAndDragWithoutOverflow) {
+    OpenOnFace(Picture("HUGE.BMP", 64, 48));
+    TestPumpUntilIdle();
+    const char *const typed[] = {"2147483647", "99999999999999", "-99999999999999"};
+    for (const char *text : typed) {
+        SCOPED_TRACE(text);
+        HWND w = TxturePanelField(6);
+        SetWindowTextA(w, text);
+        SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+        SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 2));
+        SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(40, 2));
+        EXPECT_EQ(TxturePanelWorkFill.cropRight, text[0] == '-' ? TxturePanelWorkFill.cropLeft + 1 : 63);
+        SetWindowTextA(w, text);
+        SendMessageA(w, WM_CHAR, VK_RETURN, 0);
+        EXPECT_EQ(TxturePanelWorkFill.cropRight, text[0] == '-' ? TxturePanelWorkFill.cropLeft + 1 : 63);
+    }
+}
+
 } // namespace

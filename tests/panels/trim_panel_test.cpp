@@ -415,6 +415,35 @@ TEST_F(TrimPanelTest, TypedValuesAreClampedAndTheTextStaysUntilEnter) {
     EXPECT_EQ(GetFocus(), TrimField(0));
 }
 
+TEST_F(TrimPanelTest, ColourFieldsShowWithTheirViewDragAndTakeNoMinus) {
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(IsWindowVisible(TrimField(i))) << i;
+    AimAtTexture(2, 0);
+    Click(DetailButton());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(IsWindowVisible(TrimField(i))) << i;
+    TrimSetValue(1, 100);
+    HWND green = TrimField(1);
+    SendMessageA(green, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(TrimPanel.currentField, 1);
+    SendMessageA(green, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 6));
+    SendMessageA(green, WM_LBUTTONUP, 0, MAKELPARAM(20, 6));
+    EXPECT_EQ(TrimPanel.values[1], 114);
+    EXPECT_EQ(FieldText(1), "114");
+    // The minus is not typed; it applies what the field holds.
+    SetFocus(green);
+    SendMessageA(green, EM_SETSEL, 0, -1);
+    SendMessageA(green, WM_CHAR, '7', 0);
+    SendMessageA(green, WM_CHAR, '-', 0);
+    EXPECT_EQ(FieldText(1), "7");
+    TestAdvanceClock(20);
+    TestPumpUntilIdle();
+    EXPECT_EQ(TrimPanel.values[1], 7);
+    // A right click is swallowed; the number stays.
+    SendMessageA(green, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(FieldText(1), "7");
+}
+
 TEST_F(TrimPanelTest, EyedropperPicksAScreenColourThenEscTurnsItOffAndASecondEscCancels) {
     // Something to pick: a coloured square on the main window.
     HDC dc = GetDC(main_);
