@@ -26,6 +26,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "playout/playout.h"
+#include "presets/presets.h"
 
 int FmapGlyphSize = 40;
 int FmapGlyphWidth = 20;
@@ -436,6 +437,8 @@ void FmapCreateTooltips() {
 }
 
 void FmapCreate(HINSTANCE instance) {
+    // The character map is made at start-up: the current shape set starts as SYSTEM0.SET.
+    SetDefaultShapeSetPath();
     LayoutButtonGrid(Buttons, 2, 1, kFmapDone, kFmapDone, 170, 8, 0, 6, 100, 30);
     LayoutButtonGrid(Buttons, 2, 2, kFmapDone, kFmapSizeField, 15, 47, 10, 0, 60, 24);
     LayoutButtonGrid(Cells, kFmapCellCount, 4, kFmapFirstCell, kFmapFirstCell, 15, 85, 6, 6, kGlyphSide,

@@ -202,6 +202,11 @@ void ShapeSetGradientCodesOfColor(int set, int kind);
 // the shape panel's preview redrawn with its values copied into the open object.
 void FontPanelDrawSample();
 void ShapePanelUpdatePreview();
+// A shape type picked in the shape type gallery: slot shapeIndex (set base + slot) of the
+// current set loaded as the panel's current shape of kind 1 (A) or 2 (B), with the slot's
+// default colours and the object's size when one is bound, its buttons and preview redrawn;
+// 0 when it could not be loaded.
+int ShapePanelTakePickedShape(int shapeIndex, int kind);
 // Texture panel: Apply keeps the texture the preview wrote into the text format (reverting
 // when no picture is loaded); Revert (Cancel, Esc) puts back the slot of the opening; the
 // colour tab turns the slot back into a colour fill.

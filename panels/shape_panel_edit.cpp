@@ -604,3 +604,39 @@ void ShapePanelEraseSoundButtons(int in) {
     ShapePanelSyncButtons();
     ShapePanelDrawTopButtons(P.window);
 }
+
+int ShapePanelTakePickedShape(int shapeIndex, int kind) {
+    if (kind != 1 && kind != 2)
+        return 0;
+    const bool a = kind == 1;
+    if (!(a ? LoadShapeSetSlotA(shapeIndex, &ShapePanelDefinition, 1)
+            : LoadShapeSetSlotB(shapeIndex, &ShapePanelDefinition, 1)))
+        return 0;
+    ShapePanelForm = a ? 0 : 1;
+    P.definitionLoaded = 1;
+    ClampWorkingSize();
+    HWND window = ShapePanelWindow();
+    if (window) {
+        ShapePanelDrawColorSwatch(window, 10);
+        if (a)
+            ShapePanelInvalidateSecondSwatch(window);
+        else
+            ShapePanelDrawColorSwatch(window, 11);
+    }
+    if (a)
+        ShapePanelShowAdjustValuesA(&ShapePanelDefinition);
+    else
+        ShapePanelShowAdjustValuesB(&ShapePanelDefinition);
+    // Without a bound object Esc returns to the picked shape; Default always does.
+    if (!ShapePanelIsBound()) {
+        FreeObjectRecordData(&ShapeCancelSnapshot());
+        CopyObjectRecord(&ShapeCancelSnapshot(), &ShapeWork());
+    }
+    FreeObjectRecordData(&ShapeDefaultSnapshot());
+    CopyObjectRecord(&ShapeDefaultSnapshot(), &ShapeWork());
+    if (window)
+        ShapePanelShowValues(window);
+    ShapePanelSyncButtons();
+    ShapePanelUpdatePreview();
+    return 1;
+}

@@ -137,6 +137,10 @@ void SetDefaultShapeSetPath();
 int OpenShapeSetFile(HWND window);
 void DrawShapeSetPage(HWND window, int first, int count, ButtonEntry *cells);
 int ReadShapeSetSlotTypeId(int slot);
+// The shape type gallery's scroll row and its pick of cell k (shape row x 3 + k of the
+// current set made the shape panel's current shape).
+extern int ShapeTypeRow;
+void SelectShapeType(int cell);
 int ClassifyShapeTypeId(int typeId);
 int WriteKindAShapeThumbnail(HWND window, FILE *stream);
 int WriteKindBShapeThumbnail(HWND window, FILE *stream);

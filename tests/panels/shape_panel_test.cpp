@@ -719,6 +719,33 @@ TEST_F(ShapePanelTest, PlayTwiceStopsTheInSoundAndShowsPlay) {
     SoundAvailable = 0;
 }
 
+// The gallery's pick: row x 3 + cell of the current set becomes the panel's shape at its
+// default size with the slot's colours, and both snapshots follow; a slot naming no shape
+// changes nothing.
+TEST_F(ShapePanelTest, GalleryPickMakesTheSlotTheCurrentShape) {
+    const int savedRow = ShapeTypeRow;
+    SetDefaultShapeSetPath();
+    ShapeTypeRow = 2;
+    SelectShapeType(2); // slot 8: kind B
+    EXPECT_EQ(ShapeWork().kind, ObjectShapeB);
+    EXPECT_EQ(ShapePanelKindMarker(), 2);
+    EXPECT_EQ(ShapeWork().width, DefinitionB().defW);
+    EXPECT_EQ(ShapeWork().data.shape.instance.tail.kindB.fill1.stops[0].color,
+              Solid(kGreen).stops[0].color);
+    EXPECT_EQ(std::memcmp(&ShapeCancelSnapshot().data, &ShapeWork().data, sizeof ShapeWork().data), 0);
+    EXPECT_EQ(std::memcmp(&ShapeDefaultSnapshot().data, &ShapeWork().data, sizeof ShapeWork().data), 0);
+    ShapeTypeRow = 0;
+    SelectShapeType(7); // slot 7: kind A
+    EXPECT_EQ(ShapeWork().kind, ObjectShapeA);
+    EXPECT_EQ(ShapePanelKindMarker(), 1);
+    EXPECT_EQ(ShapeWork().data.shape.fill2.stops[0].color, Solid(kRed).stops[0].color);
+    const ObjectRecord before = ShapeWork();
+    SelectShapeType(3); // type id 20000: no shape
+    EXPECT_EQ(std::memcmp(&before, &ShapeWork(), sizeof before), 0);
+    EXPECT_EQ(TestMessageBoxCount(), 0);
+    ShapeTypeRow = savedRow;
+}
+
 // [kind A, kind B]
 constexpr uint64_t kGolden[2] = {0x6f68853047a8974eull, 0x1ed14d4434edd6c7ull};
 
