@@ -25,6 +25,7 @@
 #include "panels/effect_buttons.h"
 #include "platform/controls/control.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/file.h"
 #include "platform/user/cursor.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
@@ -312,20 +313,40 @@ LRESULT CALLBACK ShapePanelEditProc(HWND window, UINT message, WPARAM wParam, LP
     return EditFieldProc(&P.fields, window, message, wParam, lParam);
 }
 
+// Posted by a paint without a shape: the gallery's first cell is picked once the paint is
+// over.
+constexpr UINT kPickFirstShapeMessage = WM_APP + 0x31;
+// Inside the panel's own paint the second swatch's place is already covered by the panel
+// background: asking for another paint there would repaint the panel without end.
+bool PaintingPanel = false;
+
 void Paint(HWND window) {
+    // No shape chosen yet: the gallery picks its first cell, from a set that is there (the
+    // start builds a missing one; a paint never stops on a box about it).
+    if (ShapeWork().width < 1) {
+        const DWORD attributes = GetFileAttributesA(ShapeSetPath);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            PostMessageA(window, kPickFirstShapeMessage, 0, 0);
+    }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     PaintPanelTextureBackground(window, dc, kWidth, kHeight);
     for (const Label &l : kLabels)
         DrawPanelBitmap(dc, l.name, l.x, l.y);
     EndPaint(window, &ps);
+    PaintingPanel = true;
     ShapePanelRedraw(window);
+    PaintingPanel = false;
 }
 
 LRESULT CALLBACK ShapeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT:
         Paint(window);
+        return 0;
+    case kPickFirstShapeMessage:
+        if (ShapeWork().width < 1)
+            SelectShapeType(0);
         return 0;
     case WM_ERASEBKGND:
         return 1;
@@ -569,7 +590,7 @@ void ShapePanelDrawSwatches(HWND window) {
     ShapePanelDrawColorSwatch(window, kShapeSwatch1 - 1);
     if (marker == 2)
         ShapePanelDrawColorSwatch(window, kShapeSwatch2 - 1);
-    else
+    else if (!PaintingPanel)
         ShapePanelInvalidateSecondSwatch(window);
 }
 

@@ -730,8 +730,7 @@ TEST_F(ShapePanelTest, GalleryPickMakesTheSlotTheCurrentShape) {
     EXPECT_EQ(ShapeWork().kind, ObjectShapeB);
     EXPECT_EQ(ShapePanelKindMarker(), 2);
     EXPECT_EQ(ShapeWork().width, DefinitionB().defW);
-    EXPECT_EQ(ShapeWork().data.shape.instance.tail.kindB.fill1.stops[0].color,
-              Solid(kGreen).stops[0].color);
+    EXPECT_EQ(ShapeWork().data.shape.instance.tail.kindB.fill1.stops[0].color, Solid(kGreen).stops[0].color);
     EXPECT_EQ(std::memcmp(&ShapeCancelSnapshot().data, &ShapeWork().data, sizeof ShapeWork().data), 0);
     EXPECT_EQ(std::memcmp(&ShapeDefaultSnapshot().data, &ShapeWork().data, sizeof ShapeWork().data), 0);
     ShapeTypeRow = 0;
@@ -744,6 +743,47 @@ TEST_F(ShapePanelTest, GalleryPickMakesTheSlotTheCurrentShape) {
     EXPECT_EQ(std::memcmp(&before, &ShapeWork(), sizeof before), 0);
     EXPECT_EQ(TestMessageBoxCount(), 0);
     ShapeTypeRow = savedRow;
+}
+
+// A kind-A shape has no second swatch: its paint covers that place without asking for
+// another paint, so one invalidation gives one paint (an endless repaint starved the fields).
+TEST_F(ShapePanelTest, AKindAShapePaintsOnceAndItsFieldsGetPainted) {
+    Pick(7);
+    TestPumpUntilIdle();
+    TestRecordMessages(true);
+    InvalidateRect(panel_, nullptr, TRUE);
+    TestPumpUntilIdle(300); // bounded: a panel that keeps asking for paints never idles
+    const std::vector<RecordedMsg> record = TestTakeRecordedMessages();
+    TestRecordMessages(false);
+    int panelPaints = 0, fieldPaints = 0;
+    for (const RecordedMsg &m : record)
+        if (m.msg == WM_PAINT)
+            (m.hwnd == panel_ ? panelPaints : fieldPaints)++;
+    EXPECT_EQ(panelPaints, 1);
+    EXPECT_GT(fieldPaints, 0) << "the fields the paint wrote were painted too";
+}
+
+// A panel first painted without a shape picks the gallery's first cell.
+TEST_F(ShapePanelTest, FirstPaintWithoutAShapePicksTheFirstCell) {
+    SetDefaultShapeSetPath();
+    {
+        // The set's slot 7 (kind A) copied to slot 0.
+        FILE *f = FileOpen(ShapeSetPath, "r+b");
+        ASSERT_NE(f, nullptr);
+        std::vector<uint8_t> slot(kShapeSetSlotBytes);
+        std::fseek(f, long(4 + 7 * kShapeSetSlotBytes), SEEK_SET);
+        ASSERT_EQ(std::fread(slot.data(), 1, slot.size(), f), slot.size());
+        std::fseek(f, 4, SEEK_SET);
+        ASSERT_EQ(std::fwrite(slot.data(), 1, slot.size(), f), slot.size());
+        std::fclose(f);
+    }
+    FreeObjectRecordData(&ShapeWork());
+    std::memset(&ShapeWork(), 0, sizeof ShapeWork());
+    InvalidateRect(panel_, nullptr, TRUE);
+    TestPumpUntilIdle();
+    EXPECT_EQ(ShapeWork().kind, ObjectShapeA);
+    EXPECT_EQ(ShapeWork().width, DefinitionA().defW);
+    EXPECT_EQ(TestMessageBoxCount(), 0);
 }
 
 // [kind A, kind B]
