@@ -295,6 +295,8 @@ void ReplayReplace(UndoAction *half) {
             SetObjectFlags(o.get(), ObjectSelected);
         }
         HGLOBAL old = chain[half->a];
+        // The replaced object's own area too: a panel's Apply may have made it larger.
+        AddObjectArea(old);
         chain[half->a] = copy;
         Relink(chain);
         DeleteObjectRecord(&old);

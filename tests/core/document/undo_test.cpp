@@ -3,6 +3,7 @@
 // snapshot list and page deletion undone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "edit/edit.h"
 #include "pages/pages.h"
 #include "platform/kernel/memory.h"
+#include "render/surfaces.h"
 #include "tests/case_names.h"
 #include "tests/core/named_pages.h"
 #include "tests/core/program_run_fixture.h"
@@ -383,6 +385,23 @@ TEST_F(UndoTest, UndoAllAndRedoAllWalkTheWholeHistory) {
     RedoAllSteps();
     EXPECT_EQ(Describe(), "[] A11 B22 C33s");
     EXPECT_EQ(UndoRecordOf(UndoCurrent)->next, 0u);
+}
+
+// Undoing a replacement (a panel's Apply) repaints where the object is now as well as where it
+// comes back to: a shape made wider by the panel left its wider part on the canvas.
+TEST_F(UndoTest, UndoingAReplacementRepaintsTheReplacedObjectsArea) {
+    RecordUndoStep(1, 1, 0, 0, 1, 1, 0, 0);
+    UndoRecord *r = RecordUndoStep(10, 1, 1, 0, 10, 1, 1, 0);
+    r->undo.heldHandle = DuplicateObjectRecord(CurrentPageObjectAt(1)); // 10 wide
+    r->redo.heldHandle = DuplicateObjectRecord(CurrentPageObjectAt(1));
+    With(1, [](ObjectRecord &o) { o.width = 200; }); // the Apply made it 200 wide
+    ResetDirtyRects();
+    UndoStep();
+    With(1, [](ObjectRecord &o) { EXPECT_EQ(o.width, 10); });
+    int widest = 0;
+    for (int i = 0; i < DirtyRects.count && i < kDirtyRectCapacity; i++)
+        widest = std::max<int>(widest, DirtyRects.rects[i].right - DirtyRects.rects[i].left);
+    EXPECT_TRUE(DirtyRects.count >= 1000 || widest >= 200) << "the 200-wide area was not repainted";
 }
 
 // ---- Ownership -----------------------------------------------------------------------------------
