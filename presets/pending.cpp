@@ -89,20 +89,6 @@ void ShrinkVshdWnd(HWND) {
     VshdWndExtended = 0;
 }
 
-// ---- What the file commands call -----------------------------------------------------------
-int MakeUntitledEditFileName(char *path, const char *extension) {
-    for (int n = 1;; n++) {
-        char name[256];
-        std::snprintf(name, sizeof name, "%s\\Untitled%d.%s", GetDocumentEditFolder(), n, extension);
-        if (!PathExists(name)) {
-            std::memcpy(path, name, sizeof name);
-            break;
-        }
-    }
-    std::memset(&OpenDocumentHeader, 0, sizeof OpenDocumentHeader);
-    return 1;
-}
-
 // ---- Default libraries and catalogues: empty files in their formats ---------------------------
 // Until the galleries are built the writers lay out every file as its readers expect, with
 // zero records, black thumbnails and catalogue slots marked as not found.

@@ -71,11 +71,6 @@ void ShrinkPgtpWnd(HWND strip);
 extern int VshdWndExtended;
 void ShrinkVshdWnd(HWND strip);
 
-// ---- What the file commands call -----------------------------------------------------------
-// path (256 bytes) := the first of "<edit folder>\Untitled<n>.<extension>", n = 1, 2, ...,
-// that does not exist; the open document's header is cleared (no password). 1.
-int MakeUntitledEditFileName(char *path, const char *extension);
-
 // ---- Default libraries and catalogues ------------------------------------------------------
 // Current paths of the effect-picture catalogues, the shape set and the preset libraries
 // (256 characters each). Empty until the owning strip sets its default; the writers and
@@ -270,3 +265,112 @@ void CopyPageShaderToClipboard(int slot);
 void DeletePageShader(int slot);
 void PastePageShaderFromClipboard(int slot);
 void DrawPgObjGallery(HWND window, int mode);
+
+// ---- Preset library files ------------------------------------------------------------------
+// Each kind's current library path back to its default file in the SYS folder (the strips call
+// these when they are created).
+void SetDefaultClipArtShaderPath();
+void SetDefaultColorShaderPath();
+void SetDefaultFontShaderPath();
+void SetDefaultShapeShaderPath();
+void SetDefaultTextureShaderPath();
+void SetDefaultBackgroundShaderPath();
+void SetDefaultVideoShaderPath();
+// count thumbnails of the current library from slot first drawn into the cells (an empty
+// library is made first when the file is missing).
+void DrawClipArtShaderPage(HWND window, int first, int count, ButtonEntry *cells);
+void DrawColorShaderPage(HWND window, int first, int count, ButtonEntry *cells);
+void DrawFontShaderPage(HWND window, int first, int count, ButtonEntry *cells);
+void DrawShapeShaderPage(HWND window, int first, int count, ButtonEntry *cells);
+void DrawTextureShaderPage(HWND window, int first, int count, ButtonEntry *cells);
+void DrawBackgroundShaderPage(HWND window, int first, int count, ButtonEntry *cells);
+void DrawVideoShaderPage(HWND window, int first, int count, ButtonEntry *cells);
+// Writers whose message boxes belong to window; thumbnailBytes is the caller's thumbnail size
+// (the slot is placed by the kind's own slot size whatever it says).
+void WriteClipArtShaderSized(HWND window, int slot, const ObjectRecord *record, const uint32_t *thumbnail,
+                             size_t thumbnailBytes);
+void WriteFontShaderSized(HWND window, int slot, const CharAttrRecord *record, const uint32_t *thumbnail,
+                          size_t thumbnailBytes);
+void WriteShapeShaderSized(HWND window, int slot, const ObjectRecord *record, const uint32_t *thumbnail,
+                           size_t thumbnailBytes);
+void WriteTextureShaderSized(HWND window, int slot, const ImageFillRecord *record, const uint32_t *thumbnail,
+                             size_t thumbnailBytes);
+void WriteBackgroundShaderSized(HWND window, int slot, const ImageFillRecord *record, const uint32_t *thumbnail,
+                                size_t thumbnailBytes, const int16_t placement[kBackgroundPlacementWords]);
+void WriteVideoShaderSized(HWND window, int slot, const ObjectRecord *record, const uint32_t *thumbnail,
+                           size_t thumbnailBytes);
+// A background slot's placement alone. 1 when read.
+int ReadBackgroundShaderPlacement(int slot, int16_t placement[kBackgroundPlacementWords]);
+// A shape object fitted into w x h (aspect kept, centred) and drawn over what dc holds.
+void DrawShapeObjectPreview(HDC dc, int w, int h, const ObjectRecord *shape);
+// The three sound names of a slot's effect set, read from or written to a sound file
+// positioned at the slot.
+struct EffectSet;
+void ReadShaderSoundNames(FILE *sounds, EffectSet *effects);
+void WriteShaderSoundNames(FILE *sounds, const EffectSet *effects);
+
+// ---- Preset library commands ---------------------------------------------------------------
+// path (256 bytes) := the first "<SYS folder>\Untitled<n>.<extension>", n = 1, 2, ..., that
+// names no existing file.
+void MakeUntitledLibraryName(char *path, const char *extension);
+// New, Open and Save copy of each kind; window owns the dialogs. 1 when the command completed.
+int NewClipArtShaderFile(HWND window);
+int OpenClipArtShaderFile(HWND window);
+int SaveClipArtShaderFileCopy(HWND window);
+int NewColorShaderFile(HWND window);
+int OpenColorShaderFile(HWND window);
+int SaveColorShaderFileCopy(HWND window);
+int NewFontShaderFile(HWND window);
+int OpenFontShaderFile(HWND window);
+int SaveFontShaderFileCopy(HWND window);
+int NewShapeShaderFile(HWND window);
+int OpenShapeShaderFile(HWND window);
+int SaveShapeShaderFileCopy(HWND window);
+int NewTextureShaderFile(HWND window);
+int OpenTextureShaderFile(HWND window);
+int SaveTextureShaderFileCopy(HWND window);
+int NewBackgroundShaderFile(HWND window);
+int OpenBackgroundShaderFile(HWND window);
+int SaveBackgroundShaderFileCopy(HWND window);
+int NewVideoShaderFile(HWND window);
+int OpenVideoShaderFile(HWND window);
+int SaveVideoShaderFileCopy(HWND window);
+
+// ---- Video poster frames -------------------------------------------------------------------
+// path (256 bytes) := a fresh "<SYS folder>\VIDEOSTAMP\Vid<hex>.vid" (the folder is made).
+void MakeVideoStampPath(char *path);
+// The video object's poster picture to or from a poster file. 1 when written / loaded.
+int SaveVideoPosterFrame(const char *path, ObjectRecord *video);
+int LoadVideoPosterFrame(const char *path, ObjectRecord *video);
+// Every poster file a video library names deleted; a fresh copy of a library given poster
+// files of its own (1 when the copy could be opened).
+void DeleteVideoStampFiles(const char *libraryPath);
+int DuplicateVideoStampFiles(const char *libraryPath);
+
+// ---- Effect-picture catalogues -------------------------------------------------------------
+void SetDefaultGraphicEffectCatalogPath();
+void SetDefaultProgEffectCatalogPath();
+// The user catalogue of group base (100 x g) from the document's User<n>.JPG pictures. 1 when
+// all 100 slots were written.
+int BuildUserEffectCatalog(HWND window, int groupBase);
+// Asks, then rebuilds every user catalogue that has at least one picture.
+void RebuildUserEffectCatalogs(HWND window);
+// count thumbnails of a catalogue from slot first drawn into the cells (built first when
+// missing). DrawEffectCatalogPage takes the object in, object out or page-type strip's own.
+void DrawGraphicEffectCatalogPage(HWND window, int first, int count, ButtonEntry *cells);
+void DrawProgEffectCatalogPage(HWND window, int first, int count, ButtonEntry *cells);
+void DrawEffectCatalogPage(HWND strip, int first, int count, ButtonEntry *cells);
+// 1 when the effect's slot of the current graphic-effect catalogue holds its own picture.
+int IsGraphicEffectAvailable(int effect);
+// Open commands: 1 when a readable catalogue was made current.
+int OpenGraphicEffectCatalog(HWND window);
+int OpenProgEffectCatalog(HWND window);
+int OpenObjectInEffectCatalog(HWND window);
+int OpenObjectOutEffectCatalog(HWND window);
+int OpenPageTypeCatalog(HWND window);
+
+// ---- Files an earlier version wrote ---------------------------------------------------------
+// 1 when path holds a default catalogue or preset library whose body is all zeros as the
+// earlier placeholder writer left it (nothing a user stored); such files are rebuilt at
+// start-up.
+int IsPlaceholderDataFile(const char *path);

@@ -298,6 +298,19 @@ int IsDocumentModified() {
     return (PageModified || DocumentModified) ? 1 : 0;
 }
 
+int MakeUntitledEditFileName(char *path, const char *extension) {
+    for (int n = 1;; n++) {
+        char name[256];
+        std::snprintf(name, sizeof name, "%s\\Untitled%d.%s", GetDocumentEditFolder(), n, extension);
+        if (!PathExists(name)) {
+            std::memcpy(path, name, sizeof name);
+            break;
+        }
+    }
+    std::memset(&OpenDocumentHeader, 0, sizeof OpenDocumentHeader);
+    return 1;
+}
+
 int IsUntitledDocument() {
     char name[256] = {};
     GetFileNamePart(name, DocumentPath, sizeof name);

@@ -27,6 +27,9 @@ void ResetDocumentPlaySettings();
 int IsDocumentModified();
 // 1 when the document path's file name begins with "Untitled".
 int IsUntitledDocument();
+// path (256 bytes) := the first of "<edit folder>\Untitled<n>.<extension>", n = 1, 2, ...,
+// that does not exist; the open document's header is cleared (no password). 1.
+int MakeUntitledEditFileName(char *path, const char *extension);
 
 // Writes the open document to path (an empty path does nothing). The document goes to a
 // new file beside the old one, which it replaces only once every byte is written. 1 when
