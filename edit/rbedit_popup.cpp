@@ -477,4 +477,7 @@ void RunRBEditCommand() {
         ClearSlot(g, slot);
         break;
     }
+    // The strip shows what the command left in its slot.
+    if (id != kCopy)
+        RefreshPresetStripCells(target);
 }

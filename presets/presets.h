@@ -70,6 +70,16 @@ extern int PgtpWndExtended;
 void ShrinkPgtpWnd(HWND strip);
 extern int VshdWndExtended;
 void ShrinkVshdWnd(HWND strip);
+// The extended views of the clip-art, background, shape, texture and video strips (any other
+// extended panel is shrunk first).
+void ExtendClipWnd(HWND strip);
+void ExtendBshdWnd(HWND strip);
+void ExtendSshdWnd(HWND strip);
+void ExtendTshdWnd(HWND strip);
+void ExtendVshdWnd(HWND strip);
+// The right-click list changed a slot of the gallery with this owner code (edit/edit.h
+// kRBEdit...): its strip redraws its visible cells.
+void RefreshPresetStripCells(int ownerCode);
 
 // ---- Default libraries and catalogues ------------------------------------------------------
 // Current paths of the effect-picture catalogues, the shape set and the preset libraries
@@ -186,10 +196,10 @@ void SetPgObjWndHover(int slot);
 // The effect thumbnails are 59 x 45 pixels of 0x00RRGGBB.
 constexpr int kEffectThumbWidth = 59;
 constexpr int kEffectThumbHeight = 45;
-// The thumbnail of graphic-effect picture id into pixels; 1 when read (else pixels are blank).
+// The thumbnail of graphic-effect picture id into pixels; 1 when read (else pixels are untouched).
 int ReadGraphicEffectThumbnail(int id, uint32_t *pixels);
 // The thumbnail of entry id of the catalogue of window when it is a gallery strip, else of
-// the catalogue file at path; a missing file is reported once. 1 when read (else blank).
+// the catalogue file at path; a missing file is reported once. 1 when read (else untouched).
 int ReadEffectCatalogThumbnail(HWND window, int id, uint32_t *pixels, const char *path);
 // The graphic-effect strip shows picture effects (1) or transitions (0).
 extern int EshdWndPictureMode;
@@ -265,6 +275,38 @@ void CopyPageShaderToClipboard(int slot);
 void DeletePageShader(int slot);
 void PastePageShaderFromClipboard(int slot);
 void DrawPgObjGallery(HWND window, int mode);
+
+// ---- Object and fill presets: store, copy and apply -----------------------------------------
+// What the clip-art, shape, video, background and texture strips do with a slot. window is the
+// strip (for drawing and messages); slot and target are library slots 0..499; a copy takes the
+// strip's source slot. A store writes what is being dragged (the canvas's dragged object, or a
+// panel's working object or fill) into the slot with a thumbnail; an apply loads the slot into
+// the panel that edits it.
+struct ImageFillRecord;
+void StoreObjectAsClipArtShader(HWND window, int slot);
+void StoreImagePanelAsClipArtShader(HWND window, int slot);
+void CopyClipArtShaderSlot(int target);
+void ApplyClipArtShader(int slot);
+// fromCanvas 1: the canvas's dragged object; 0: the shape panel's working object.
+void StoreShapeAsShader(HWND window, int slot, int fromCanvas);
+void CopyShapeShaderSlot(int target);
+void ApplyShapeShader(int slot);
+void StoreVideoObjectAsShader(HWND window, int slot);
+void StoreVideoPanelAsShader(int slot);
+void CopyVideoShaderSlot(int target);
+void ApplyVideoShader(int slot);
+void StoreBackgroundPanelAsShader(HWND window, int slot);
+void CopyBackgroundShaderSlot(int target);
+void ApplyBackgroundShader(int slot);
+void StoreTextureAsShader(HWND window, int slot, const ImageFillRecord *fill);
+void CopyTextureShaderSlot(int target);
+void ApplyTextureShader(int slot);
+// The drops of the strips onto their own cells (the cell under the last release), choosing
+// among the stores and the copy; the visible cells are redrawn after a store or copy.
+void DropOnClipWnd(HWND window);
+void DropOnSshdWnd(HWND window);
+void DropOnVshdWnd(HWND window);
+void DropOnBshdWnd(HWND window);
 
 // ---- Preset library files ------------------------------------------------------------------
 // Each kind's current library path back to its default file in the SYS folder (the strips call

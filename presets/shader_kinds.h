@@ -30,6 +30,25 @@ struct ShaderKindInfo {
     const char *defaultName;    // "KELMORA.SHI", ...
     char *currentPath;          // the kind's current library path (256 characters)
     bool newReplacesExtension;  // New puts the kind's own extension on the chosen name
+    // The header texts, "KELMORA %s Clip Art Shader File" and "KELMORA %s Clip Art Sound File"
+    // (null for the kinds without a sound file).
+    const char *headerFormat;
+    const char *soundHeaderFormat;
+    // The record offset of the path a read re-homes (504 or 52; -1 none) and the document's
+    // folder it is looked for in.
+    int rehomeOffset;
+    const char *(*rehomeFolder)();
+    // What a read releases in the caller's record first: 0 nothing, 1 an object, 2 a character.
+    int frees;
+    // The record offset of the EffectSet whose sound names the sound file keeps (-1 none).
+    int effectsOffset;
+    // Stored with the group mask word (+2) set to 1; a 256-byte poster path after the record
+    // (video); four i32 placement values after the thumbnail (background).
+    bool groupWord;
+    bool posterPath;
+    bool placement;
+    // The empty slot's thumbnail: "COLR\\BACK2.BMP", "COLR\\BACK1.BMP" or "COLR\\BACK3.BMP".
+    const char *blankPicture;
 };
 
 const ShaderKindInfo &ShaderKindOf(ShaderKind kind);

@@ -166,6 +166,10 @@ void CreateMissingDataFiles(HWND mainWindow, HDC dc) {
     for (int i = 0; i < kDefaultDataFileCount; ++i) {
         char path[256] = {};
         DefaultDataFilePath(i, path, sizeof path);
+        // A file an earlier version left with an empty body holds nothing of the user's: it
+        // goes, so that it is written again below like a missing one.
+        if (IsPlaceholderDataFile(path))
+            DeleteFileA(path);
         if (CanOpenForReading(path))
             continue;
         if (g_spy)

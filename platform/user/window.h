@@ -41,6 +41,9 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA *wc);
 DWORD GetClassLongA(HWND hwnd, int index); // GCL_HBRBACKGROUND, GCL_HCURSOR, GCL_STYLE
 DWORD SetClassLongA(HWND hwnd, int index, LONG value);
+// The window's class name as registered, cut to size - 1 and terminated; its length, 0 for
+// a window that does not exist.
+int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
 
 // ---- creation and destruction --------------------------------------------------------
 // WS_CHILD without WS_POPUP: a child of parent (which must exist), rectangle in the

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -157,6 +158,20 @@ DWORD GetClassLongA(HWND hwnd, int index) {
     default:
         return 0;
     }
+}
+
+int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
+    if (!buffer || size <= 0)
+        return 0;
+    buffer[0] = 0;
+    PlatLock lock(PlatMutex());
+    WindowObj *w = Wnd(hwnd);
+    if (!w || !w->cls)
+        return 0;
+    const size_t n = std::min(w->cls->name.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, w->cls->name.data(), n);
+    buffer[n] = 0;
+    return static_cast<int>(n);
 }
 
 DWORD SetClassLongA(HWND hwnd, int index, LONG value) {

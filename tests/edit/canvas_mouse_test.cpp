@@ -29,6 +29,7 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "playout/playout.h"
+#include "presets/presets.h"
 #include "render/surfaces.h"
 
 namespace {
@@ -620,22 +621,31 @@ TEST_F(CanvasMouse, APendingDropWithoutASlotOrWhoseReadFailsPlacesNothing) {
     };
     const Case cases[] = {
         {&PendingClipArtDrop, &PendingClipArtSlot, &ImagePlacementMode, -1},
-        {&PendingClipArtDrop, &PendingClipArtSlot, &ImagePlacementMode, 3}, // the library reads nothing
+        {&PendingClipArtDrop, &PendingClipArtSlot, &ImagePlacementMode, 3}, // the library cannot be read
         {&PendingVideoDrop, &PendingVideoSlot, &VideoPlacementMode, -1},
         {&PendingVideoDrop, &PendingVideoSlot, &VideoPlacementMode, 0},
         {&PendingShapeDrop, &PendingShapeSlot, &ShapePlacementMode, -1},
         {&PendingShapeDrop, &PendingShapeSlot, &ShapePlacementMode, 7},
     };
     Chain({MakeObject(ObjectShapeA, 10, 10, 20, 20)});
+    // The libraries cannot be read: each read of a slot says so in a box.
+    for (char *path : {ClipArtLibraryPath, VideoLibraryPath, ShapeLibraryPath})
+        std::snprintf(path, 256, "%s", "/nonexistent/tavirex/KELMORA.SH_");
     for (const Case &c : cases) {
         *c.pending = 1;
         *c.slot = c.slotNumber;
+        const int boxes = TestMessageBoxCount();
+        if (c.slotNumber >= 0)
+            TestQueueMessageBoxAnswer(IDOK);
         Send({'M', 15, 15});
+        EXPECT_EQ(TestMessageBoxCount(), boxes + (c.slotNumber >= 0 ? 1 : 0));
         EXPECT_EQ(*c.pending, 0);
         EXPECT_EQ(*c.mode, 0);
         EXPECT_EQ(HotObject, HGLOBAL(0)) << "the move that takes the drop does nothing else";
         EXPECT_EQ(ChainHandles(CurrentPage.objectHead), objects_);
     }
+    for (char *path : {ClipArtLibraryPath, VideoLibraryPath, ShapeLibraryPath})
+        path[0] = 0;
     EXPECT_EQ(UndoStepCount(), 0);
 }
 

@@ -45,19 +45,29 @@ LRESULT CALLBACK CanvasProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-constexpr int kTestSlots = 12;
-
-void ClearTestSlots() {
-    for (int s = 0; s < kTestSlots; s++) {
-        ClearClipArtShader(s);
-        ClearColorShader(s);
-        ClearFontShader(s);
-        ClearShapeShader(s);
-        ClearTextureShader(s);
-        ClearBackgroundShader(s);
-        ClearVideoShader(s);
-    }
+// The fill presets name pictures of the test's folder (a library read clears a path that names
+// no file), tagged by the number after their first letter.
+std::string g_pictures;
+int PictureTag(const char *path) {
+    const char *name = std::strrchr(path, '/');
+    return name ? std::atoi(name + 2) : 0;
 }
+
+// The seven galleries' libraries: empty files of their own in the test's folder.
+struct TestLibrary {
+    char *path;
+    const char *name;
+    void (*writeEmpty)(HWND, FILE *);
+};
+const TestLibrary kTestLibraries[] = {
+    {ClipArtLibraryPath, "T.SHI", WriteEmptyClipArtShaderFile},
+    {ColorLibraryPath, "T.SHC", WriteEmptyColorShaderFile},
+    {FontLibraryPath, "T.SHF", WriteEmptyFontShaderFile},
+    {ShapeLibraryPath, "T.SHS", WriteEmptyShapeShaderFile},
+    {TextureLibraryPath, "T.SHT", WriteEmptyTextureShaderFile},
+    {BackgroundLibraryPath, "T.SHB", WriteEmptyBackgroundShaderFile},
+    {VideoLibraryPath, "T.SHV", WriteEmptyVideoShaderFile},
+};
 
 class RBEditPopup : public HeadlessTest {
   protected:
@@ -85,7 +95,16 @@ class RBEditPopup : public HeadlessTest {
         ASSERT_NE(popup_, static_cast<HWND>(0));
         PanelWindows[kPanelRBEditWnd] = popup_;
         g_canvasKeys.clear();
-        ClearTestSlots();
+        g_pictures = folder_;
+        for (const char *name : {"T41.BMP", "T77.BMP", "B41.BMP", "B77.BMP"})
+            WriteTestBmp(folder_ + "/" + name, 4, 4, 0x808080u);
+        for (const TestLibrary &l : kTestLibraries) {
+            std::snprintf(l.path, 256, "%s/%s", folder_.c_str(), l.name);
+            FILE *f = std::fopen(l.path, "wb");
+            ASSERT_NE(f, nullptr);
+            l.writeEmpty(0, f);
+            std::fclose(f);
+        }
     }
     void TearDown() override {
         PanelWindows[kPanelRBEditWnd] = 0;
@@ -93,7 +112,8 @@ class RBEditPopup : public HeadlessTest {
         EXPECT_TRUE(PointerFree()) << "the pointer is held after the popup went";
         EditCanvasWindow = savedCanvas_;
         DestroyWindow(owner_);
-        ClearTestSlots();
+        for (const TestLibrary &l : kTestLibraries)
+            l.path[0] = 0;
         RBEditTarget = 0;
         GalleryContextSlot = -1;
         SetMenuResourceFolder("");
@@ -199,10 +219,11 @@ TEST_F(RBEditPopup, PressOnCopyAndReleaseOnPasteRunsNothing) {
     Release(3);
     EXPECT_TRUE(IsWindowVisible(popup_));
     EXPECT_EQ(Looks(), (std::vector<int>{0, 0, 1, 0}));
-    // Nothing was copied: Paste on another slot leaves it empty.
+    // Nothing was copied: Paste on another slot leaves it empty (it reads as a zero record).
     Run(7, 2, 3);
     ColorFillRecord read{};
-    EXPECT_EQ(ReadColorShader(2, &read), 0);
+    read.stopCount = 5;
+    EXPECT_EQ(ReadColorShader(2, &read), 1);
     EXPECT_EQ(read.stopCount, 0);
 }
 
@@ -274,7 +295,7 @@ std::vector<GalleryCase> GalleryCases() {
         return GalleryCase{name, target,
                            [write](int slot, int tag) {
                                ImageFillRecord r{};
-                               std::snprintf(r.path, sizeof r.path, "T%d.BMP", tag);
+                               std::snprintf(r.path, sizeof r.path, "%s/T%d.BMP", g_pictures.c_str(), tag);
                                std::vector<uint32_t> thumb(44 * 44, static_cast<uint32_t>(tag));
                                write(slot, &r, thumb.data());
                            },
@@ -282,7 +303,7 @@ std::vector<GalleryCase> GalleryCases() {
                                ImageFillRecord r{};
                                std::vector<uint32_t> thumb(44 * 44, 0);
                                read(slot, &r, thumb.data());
-                               const int tag = r.path[0] ? std::atoi(r.path + 1) : 0;
+                               const int tag = PictureTag(r.path);
                                EXPECT_EQ(static_cast<int>(thumb[0]), tag);
                                return tag;
                            }};
@@ -326,7 +347,7 @@ std::vector<GalleryCase> GalleryCases() {
         GalleryCase{"background", kRBEditBackgrounds,
                     [](int slot, int tag) {
                         ImageFillRecord r{};
-                        std::snprintf(r.path, sizeof r.path, "B%d.BMP", tag);
+                        std::snprintf(r.path, sizeof r.path, "%s/B%d.BMP", g_pictures.c_str(), tag);
                         std::vector<uint32_t> thumb(59 * 45, static_cast<uint32_t>(tag));
                         const int16_t placement[4] = {static_cast<int16_t>(tag), 2, 3, 4};
                         WriteBackgroundShader(slot, &r, thumb.data(), placement);
@@ -336,7 +357,7 @@ std::vector<GalleryCase> GalleryCases() {
                         std::vector<uint32_t> thumb(59 * 45, 0);
                         int16_t placement[4] = {0, 0, 0, 0};
                         ReadBackgroundShaderWithThumbnail(slot, &r, thumb.data(), placement);
-                        const int tag = r.path[0] ? std::atoi(r.path + 1) : 0;
+                        const int tag = PictureTag(r.path);
                         EXPECT_EQ(static_cast<int>(thumb[0]), tag);
                         EXPECT_EQ(placement[0], tag) << "the placement travels with the record";
                         return tag;

@@ -87,6 +87,9 @@ class VideoPanel : public HeadlessTest {
         ASSERT_NE(panel_, HWND(0));
         PanelWindows[kPanelVideoWnd] = panel_;
         CurrentMainPanel = panel_;
+        // No effect catalogue lies beside these tests: the panel's effect thumbnails report it
+        // once (per run) when a test gives an object a mask effect.
+        TestQueueMessageBoxAnswer(IDOK);
         ShowWindow(panel_, SW_SHOW);
         UpdateWindow(panel_);
         TestPumpUntilIdle();
@@ -114,6 +117,7 @@ class VideoPanel : public HeadlessTest {
         PageModified = 0;
         std::error_code ec;
         fs::remove_all(root_, ec);
+        TestResetDialogHooks();
         HeadlessTest::TearDown();
     }
 

@@ -666,6 +666,12 @@ TEST_F(ShapePanelTest, AColourPresetDroppedOnASwatchTakesTheFillAndItsKind) {
     preset.kind = 3;
     preset.stopCount = 2;
     preset.stops[1] = {3600, 0, kRed};
+    // The colour library of the test's SYS folder.
+    SetDefaultColorShaderPath();
+    FILE *library = FileOpen(ColorLibraryPath, "wb");
+    ASSERT_NE(library, nullptr);
+    WriteEmptyColorShaderFile(0, library);
+    std::fclose(library);
     WriteColorShader(4, &preset, nullptr);
     struct Case {
         int swatch;
@@ -688,6 +694,7 @@ TEST_F(ShapePanelTest, AColourPresetDroppedOnASwatchTakesTheFillAndItsKind) {
         EXPECT_TRUE(found) << c.swatch;
     }
     ClearColorShader(4);
+    ColorLibraryPath[0] = 0;
 }
 
 TEST_F(ShapePanelTest, PlayTwiceStopsTheInSoundAndShowsPlay) {

@@ -12,6 +12,7 @@
 #include "core/files/file_commands.h"
 #include "core/shell/main_window.h"
 #include "core/shell/startup.h"
+#include "core/shell/tasks.h"
 #include "presets/presets.h"
 #include "platform/user/msgbox.h"
 #include "tests/case_names.h"
@@ -31,9 +32,16 @@ class DefaultDataFiles : public ProgramFolderTest {
         ProgramFolderTest::SetUp();
         g_written.clear();
         SetDataFileSpyForTests(Spy);
+        // The writers draw empty library slots and missing catalogue pictures from the program's
+        // own pictures, as in an installed program folder.
+        SetMenuResourceFolder(TAVIREX_PROGRAM_FOLDER "/SYS/MENURES/");
+        std::filesystem::create_directories(folder_ + "/SYS/MENURES");
+        std::filesystem::copy_file(TAVIREX_PROGRAM_FOLDER "/SYS/MENURES/NONE.JPG",
+                                   folder_ + "/SYS/MENURES/NONE.JPG");
     }
     void TearDown() override {
         SetDataFileSpyForTests(nullptr);
+        SetMenuResourceFolder("");
         ProgramFolderTest::TearDown();
     }
     uintmax_t SizeOf(const char *name) const {
@@ -108,6 +116,70 @@ TEST_F(DefaultDataFiles, OnlyTheMissingFileIsWrittenAndExistingOnesStayAsTheyAre
     EXPECT_EQ(g_written, (std::vector<std::pair<int, int>>{{13, 20}}));
     EXPECT_EQ(SizeOf("KELMORA.SHV"), 7236260u);
     EXPECT_EQ(ReadBytes(Sys("SYSTEM0.EFG")), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// The earlier placeholder writer's form of a default file: the header (libraries) and zeros.
+std::vector<uint8_t> PlaceholderOf(const char *name, uintmax_t size) {
+    std::vector<uint8_t> bytes(size, 0);
+    static const std::pair<const char *, const char *> kLibraryWords[] = {
+        {"KELMORA.SHI", "Clip Art"}, {"KELMORA.SHC", "Color"},   {"KELMORA.SHF", "Font"},
+        {"KELMORA.SHS", "Shape"},    {"KELMORA.SHT", "Texture"}, {"KELMORA.SHB", "Background"},
+        {"KELMORA.SHV", "Video"},
+    };
+    for (const auto &[library, word] : kLibraryWords) {
+        if (std::strcmp(name, library) != 0)
+            continue;
+        std::snprintf(reinterpret_cast<char *>(bytes.data()), 256, "KELMORA Orvane Tavirex %s Shader File",
+                      word);
+        if (std::strcmp(name, "KELMORA.SHS") != 0) { // the shape library has no count
+            bytes[256] = 500 & 0xFF;
+            bytes[257] = 500 >> 8;
+        }
+    }
+    return bytes;
+}
+
+TEST_F(DefaultDataFiles, PlaceholderFilesAreWrittenAgainAndAFilledLibraryIsKept) {
+    CreateMissingDataFiles(0, 0);
+    const std::vector<uint8_t> shapeSet = ReadBytes(Sys("SYSTEM0.SET"));
+    // Every catalogue and library as the earlier version left them, but for a colour library
+    // with one stored slot.
+    const SizeCase placeholders[] = {
+        {"SYSTEM0.EFG", 1062404}, {"SYSTEM0.EFP", 1062404}, {"SYSTEM0.EFI", 1062404},
+        {"SYSTEM0.EFO", 1062404}, {"SYSTEM0.EFT", 1062404}, {"KELMORA.SHI", 7108260},
+        {"KELMORA.SHF", 7238260}, {"KELMORA.SHS", 7108256}, {"KELMORA.SHT", 4026260},
+        {"KELMORA.SHB", 5472260}, {"KELMORA.SHV", 7236260},
+    };
+    for (const SizeCase &file : placeholders)
+        WriteBytes(Sys(file.name), PlaceholderOf(file.name, file.size));
+    for (const char *sounds : {"KELMORA.SNI", "KELMORA.SNF", "KELMORA.SNS", "KELMORA.SNV"})
+        std::filesystem::remove(Sys(sounds));
+    std::vector<uint8_t> filled = PlaceholderOf("KELMORA.SHC", 3908260);
+    filled[260 + 7 * 7816 + 6] = 0x33; // slot 7 holds a colour
+    WriteBytes(Sys("KELMORA.SHC"), filled);
+    const std::vector<uint8_t> templates = ReadBytes(Sys("KELMORA.SHP"));
+
+    g_written.clear();
+    CreateMissingDataFiles(0, 0);
+    // Every entry but the shape set (5), the filled colour library (7) and the page templates (12).
+    const std::vector<std::pair<int, int>> rebuilt = {{0, 100}, {1, 100}, {2, 100}, {3, 100},
+                                                      {4, 100}, {6, 100}, {8, 80},  {9, 65},
+                                                      {10, 50}, {11, 40}, {13, 20}};
+    EXPECT_EQ(g_written, rebuilt);
+    for (const SizeCase &file : placeholders) {
+        EXPECT_EQ(SizeOf(file.name), file.size) << file.name;
+        EXPECT_EQ(IsPlaceholderDataFile(Sys(file.name).c_str()), 0) << file.name;
+    }
+    for (const char *sounds : {"KELMORA.SNI", "KELMORA.SNF", "KELMORA.SNS", "KELMORA.SNV"})
+        EXPECT_EQ(SizeOf(sounds), 384256u) << sounds;
+    EXPECT_EQ(ReadBytes(Sys("KELMORA.SHC")), filled);
+    EXPECT_EQ(ReadBytes(Sys("KELMORA.SHP")), templates);
+    EXPECT_EQ(ReadBytes(Sys("SYSTEM0.SET")), shapeSet);
+
+    // Written once: the next start finds real files and writes nothing.
+    g_written.clear();
+    CreateMissingDataFiles(0, 0);
+    EXPECT_TRUE(g_written.empty());
 }
 
 TEST_F(DefaultDataFiles, ACurrentPathSetByItsModuleIsTheOneTried) {

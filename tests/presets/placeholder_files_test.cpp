@@ -1,0 +1,200 @@
+// Which default files are the zero-bodied placeholders an earlier version wrote: every library
+// kind and the catalogues, against real libraries, filled ones, cut ones and other files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/shell/display_mode.h"
+#include "core/shell/folders.h"
+#include "core/shell/tasks.h"
+#include "platform/kernel/file.h"
+#include "presets/presets.h"
+#include "presets/shader_kinds.h"
+#include "tests/case_names.h"
+#include "tests/platform/headless_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteAll(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A library as the earlier placeholder writer left it: header text, count, zeros.
+std::vector<uint8_t> PlaceholderLibrary(ShaderKind kind) {
+    std::vector<uint8_t> bytes(ShaderFileBytes(kind), 0);
+    std::snprintf(reinterpret_cast<char *>(bytes.data()), 256, "KELMORA Orvane Tavirex %s Shader File",
+                  ShaderKindOf(kind).word);
+    if (ShaderKindOf(kind).countField) {
+        bytes[256] = 500 & 0xFF;
+        bytes[257] = 500 >> 8;
+    }
+    return bytes;
+}
+
+class PlaceholderFilesTest : public HeadlessTest {
+  protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        savedDepth_ = DisplayDepth;
+        DisplayDepth = {32, 4};
+        std::string pattern = "/tmp/placeholder_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        fs::create_directories(folder_ + "/SYS");
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        savedCwd_ = here;
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        ForgetProgramFoldersForTests();
+        InitProgramFolders();
+        SetMenuResourceFolder(TAVIREX_PROGRAM_FOLDER "/SYS/MENURES/");
+    }
+    void TearDown() override {
+        SetMenuResourceFolder("");
+        DisplayDepth = savedDepth_;
+        if (chdir(savedCwd_.c_str()) != 0)
+            ADD_FAILURE() << "cannot go back to " << savedCwd_;
+        ForgetProgramFoldersForTests();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        HeadlessTest::TearDown();
+    }
+    std::string Sys(const std::string &name) const { return folder_ + "/SYS/" + name; }
+    static std::string SysPath(const std::string &name) { return std::string(GetSysFolder()) + "\\" + name; }
+    static int Placeholder(const std::string &name) { return IsPlaceholderDataFile(SysPath(name).c_str()); }
+
+    std::string folder_;
+
+  private:
+    std::string savedCwd_;
+    DisplayDepthWords savedDepth_{};
+};
+
+struct LibraryCase {
+    const char *name;
+    ShaderKind kind;
+};
+
+class EachLibrary : public PlaceholderFilesTest, public ::testing::WithParamInterface<LibraryCase> {
+  protected:
+    std::string Name() const { return std::string("KELMORA.") + ShaderKindOf(GetParam().kind).extension; }
+    size_t SlotAt(int slot) const {
+        return ShaderHeaderBytes(GetParam().kind) + size_t(slot) * ShaderKindOf(GetParam().kind).slotBytes;
+    }
+};
+
+TEST_P(EachLibrary, TheZeroBodiedFileIsAPlaceholderAndARealEmptyLibraryIsNot) {
+    const ShaderKind kind = GetParam().kind;
+    WriteAll(Sys(Name()), PlaceholderLibrary(kind));
+    EXPECT_EQ(Placeholder(Name()), 1);
+
+    FILE *stream = FileOpen(Sys("REAL.LIB").c_str(), "wb");
+    ASSERT_NE(stream, nullptr);
+    char *current = ShaderKindOf(kind).currentPath;
+    const std::string saved = current;
+    std::snprintf(current, 256, "%s", SysPath("REAL.LIB").c_str());
+    WriteEmptyShaderLibrary(kind, 0, stream);
+    std::fclose(stream);
+    std::snprintf(current, 256, "%s", saved.c_str());
+    fs::rename(Sys("REAL.LIB"), Sys(Name()));
+    EXPECT_EQ(Placeholder(Name()), 0) << "its empty slots hold the blank picture";
+}
+
+TEST_P(EachLibrary, AnyStoredByteOrAWrongShapeKeepsTheFile) {
+    const ShaderKind kind = GetParam().kind;
+    const ShaderKindInfo &info = ShaderKindOf(kind);
+    const std::vector<uint8_t> placeholder = PlaceholderLibrary(kind);
+    struct Change {
+        const char *what;
+        size_t at; // a byte set to 1
+    };
+    const Change changes[] = {
+        {"slot 0 record", SlotAt(0) + 6},
+        {"slot 0 thumbnail", SlotAt(0) + ShaderThumbnailOffset(kind) + 5},
+        {"slot 499 record", SlotAt(499)},
+        {"slot 499 thumbnail", SlotAt(499) + info.slotBytes - 1},
+        {"a slot in between", SlotAt(250) + 17},
+        {"header text", 30},
+    };
+    for (const Change &change : changes) {
+        std::vector<uint8_t> bytes = placeholder;
+        bytes[change.at] ^= 1;
+        WriteAll(Sys(Name()), bytes);
+        EXPECT_EQ(Placeholder(Name()), 0) << change.what;
+    }
+    std::vector<uint8_t> cut = placeholder;
+    cut.pop_back();
+    WriteAll(Sys(Name()), cut);
+    EXPECT_EQ(Placeholder(Name()), 0) << "cut short";
+    std::vector<uint8_t> longer = placeholder;
+    longer.push_back(0);
+    WriteAll(Sys(Name()), longer);
+    EXPECT_EQ(Placeholder(Name()), 0) << "one byte more";
+    // Another kind's placeholder under this kind's extension is not this kind's.
+    const ShaderKind other = kind == kShaderColor ? kShaderTexture : kShaderColor;
+    WriteAll(Sys(Name()), PlaceholderLibrary(other));
+    EXPECT_EQ(Placeholder(Name()), 0) << "another kind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EachLibrary,
+    ::testing::Values(LibraryCase{"clip art", kShaderClipArt}, LibraryCase{"color", kShaderColor},
+                      LibraryCase{"font", kShaderFont}, LibraryCase{"shape", kShaderShape},
+                      LibraryCase{"texture", kShaderTexture}, LibraryCase{"background", kShaderBackground},
+                      LibraryCase{"video", kShaderVideo}),
+    [](const ::testing::TestParamInfo<LibraryCase> &info) { return CaseName(info.param.name); });
+
+TEST_F(PlaceholderFilesTest, ACatalogWithoutFoundFlagsOrPicturesIsAPlaceholder) {
+    const std::vector<uint8_t> zeros(kEffectCatalogBytes, 0);
+    for (const char *name : {"SYSTEM0.EFG", "SYSTEM0.EFP", "SYSTEM0.EFI", "SYSTEM0.EFO", "system0.eft"}) {
+        WriteAll(Sys(name), zeros);
+        EXPECT_EQ(Placeholder(name), 1) << name;
+    }
+    struct Change {
+        const char *what;
+        size_t at;
+    };
+    const Change changes[] = {
+        {"base number", 1},
+        {"slot 0 found flag", 4},
+        {"slot 0 thumbnail", 4 + 4 + 100},
+        {"slot 57 found flag", 4 + 57 * kEffectCatalogSlotBytes},
+        {"slot 99 thumbnail", kEffectCatalogBytes - 1},
+    };
+    for (const Change &change : changes) {
+        std::vector<uint8_t> bytes = zeros;
+        bytes[change.at] = 1;
+        WriteAll(Sys("SYSTEM0.EFG"), bytes);
+        EXPECT_EQ(Placeholder("SYSTEM0.EFG"), 0) << change.what;
+    }
+    WriteAll(Sys("SYSTEM0.EFG"), std::vector<uint8_t>(kEffectCatalogBytes - 1, 0));
+    EXPECT_EQ(Placeholder("SYSTEM0.EFG"), 0) << "cut short";
+}
+
+TEST_F(PlaceholderFilesTest, OtherFilesAndMissingOnesAreNoPlaceholders) {
+    EXPECT_EQ(Placeholder("KELMORA.SHI"), 0) << "missing";
+    EXPECT_EQ(IsPlaceholderDataFile(nullptr), 0);
+    EXPECT_EQ(IsPlaceholderDataFile(""), 0);
+    // The page-template library and the shape set are not taken over here.
+    WriteAll(Sys("KELMORA.SHP"), std::vector<uint8_t>(kPageShaderFileBytes, 0));
+    EXPECT_EQ(Placeholder("KELMORA.SHP"), 0);
+    WriteAll(Sys("SYSTEM0.SET"), std::vector<uint8_t>(kShapeSetBytes, 0));
+    EXPECT_EQ(Placeholder("SYSTEM0.SET"), 0);
+    // A placeholder-shaped library under a name without a library extension.
+    WriteAll(Sys("KELMORA.BIN"), PlaceholderLibrary(kShaderClipArt));
+    EXPECT_EQ(Placeholder("KELMORA.BIN"), 0);
+    // A folder with a library's name.
+    fs::create_directory(Sys("FOLDER.SHI"));
+    EXPECT_EQ(Placeholder("FOLDER.SHI"), 0);
+}
+
+} // namespace
