@@ -27,6 +27,7 @@
 #include "platform/user/window.h"
 #include "presets/effect_catalogs_internal.h"
 #include "presets/presets.h"
+#include "presets/thumbnail_cells.h"
 #include "render/pixel_helpers.h"
 
 char GraphicEffectCatalogPath[256] = {};
@@ -326,20 +327,7 @@ void DrawPage(HWND window, const std::string &path, int first, int count, Button
         if (!SeekSlot(stream, first + i) || std::fread(&flag, 4, 1, stream) != 1 ||
             std::fread(pixels.data(), 1, kThumbBytes, stream) != kThumbBytes)
             break;
-        HBITMAP bitmap = DisplayDepth.bitsPerPixel == 32
-                             ? CreateBitmap(kThumbW, kThumbH, 1, 32, pixels.data())
-                             : CreateBitmapFromRGB32(pixels.data(), kThumbW, kThumbH);
-        const ButtonEntry &cell = cells[i];
-        if (bitmap && dc) {
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ previous = SelectObject(memory, bitmap);
-            BitBlt(dc, cell.x, cell.y, kThumbW, kThumbH, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, previous);
-            DeleteDC(memory);
-        }
-        if (bitmap)
-            DeleteObject(bitmap);
-        DrawRaisedFrame(window, cell.x, cell.y, cell.width, cell.height, 3);
+        DrawThumbnailCell(dc, cells[i], pixels.data(), kThumbW, kThumbH);
     }
     if (dc)
         ReleaseDC(window, dc);

@@ -29,6 +29,7 @@
 #include "platform/user/window.h"
 #include "presets/presets.h"
 #include "presets/shader_kinds.h"
+#include "presets/thumbnail_cells.h"
 #include "presets/video_stamp_files.h"
 #include "render/composite_shapes.h"
 
@@ -635,21 +636,11 @@ void DrawPage(ShaderKind kind, HWND window, int first, int count, ButtonEntry *c
     HDC dc = GetDC(window);
     if (!dc)
         return;
-    // The stored pixels go to the cells as they are: one sequential read, no bitmap per slot.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = k.thumbWidth;
-    info.bmiHeader.biHeight = -k.thumbHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    // One sequential read; the stored pixels go to the cells as they are.
     const size_t thumbAt = ShaderThumbnailOffset(kind);
     for (int slot = begin; slot < end; slot++) {
         const uint8_t *pixels = bytes.data() + size_t(slot - begin) * k.slotBytes + thumbAt;
-        const ButtonEntry &cell = cells[slot - first];
-        SetDIBitsToDevice(dc, cell.x, cell.y, DWORD(k.thumbWidth), DWORD(k.thumbHeight), 0, 0, 0,
-                          UINT(k.thumbHeight), pixels, &info, DIB_RGB_COLORS);
-        DrawRaisedFrameOnDc(dc, cell.x, cell.y, cell.width, cell.height, 3);
+        DrawThumbnailCell(dc, cells[slot - first], pixels, k.thumbWidth, k.thumbHeight);
     }
     ReleaseDC(window, dc);
 }

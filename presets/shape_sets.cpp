@@ -23,6 +23,7 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "presets/presets.h"
+#include "presets/thumbnail_cells.h"
 #include "render/composite_shapes.h"
 #include "render/pixel_helpers.h"
 
@@ -307,20 +308,7 @@ void DrawShapeSetPage(HWND window, int first, int count, ButtonEntry *cells) {
         if (std::fseek(set, static_cast<long>(definitionBytes), SEEK_CUR) != 0 ||
             std::fread(pixels.data(), 1, kThumbBytes, set) != kThumbBytes)
             break;
-        HBITMAP bitmap = DisplayDepth.bitsPerPixel == 32
-                             ? CreateBitmap(kThumbSide, kThumbSide, 1, 32, pixels.data())
-                             : CreateBitmapFromRGB32(pixels.data(), kThumbSide, kThumbSide);
-        const ButtonEntry &cell = cells[i];
-        if (bitmap && dc) {
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ previous = SelectObject(memory, bitmap);
-            BitBlt(dc, cell.x, cell.y, kThumbSide, kThumbSide, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, previous);
-            DeleteDC(memory);
-        }
-        if (bitmap)
-            DeleteObject(bitmap);
-        DrawRaisedFrame(window, cell.x, cell.y, cell.width, cell.height, 3);
+        DrawThumbnailCell(dc, cells[i], pixels.data(), kThumbSide, kThumbSide);
     }
     if (dc)
         ReleaseDC(window, dc);

@@ -552,14 +552,15 @@ bool IsRectOutline(const POINT *pts, int count) {
     return true;
 }
 
-template <int BPP> void PaintRectOutlineRows(Ctx &c, const PenInfo &pen, const POINT *pts, RECT &drawn) {
+template <int BPP>
+void PaintAxisSegmentsRows(Ctx &c, const PenInfo &pen, const POINT *pts, int segments, RECT &drawn) {
     Surface &s = *c.t.surf;
     const RECT &cl = c.clipDc;
     const int rop2 = c.d->rop2;
     const bool gaps = pen.cycle != 0 && c.d->bkMode == OPAQUE;
     const uint32_t bk = ColorRefToPixel(c.d->bkColor);
     int64_t phase = 0; // position along the outline, for the dash cycle
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < segments; i++) {
         const POINT a = pts[i], b = pts[i + 1];
         const bool horizontal = a.y == b.y;
         const int s0 = horizontal ? a.x : a.y, s1 = horizontal ? b.x : b.y;
@@ -609,14 +610,16 @@ template <int BPP> void PaintRectOutlineRows(Ctx &c, const PenInfo &pen, const P
     }
 }
 
-void PaintRectOutline(Ctx &c, const PenInfo &pen, const POINT *pts) {
+// Joined horizontal or vertical one-pixel segments pts[i] -> pts[i + 1], each without its
+// last point, straight onto the surface: a rectangle's outline, or a single frame line.
+void PaintAxisSegments(Ctx &c, const PenInfo &pen, const POINT *pts, int segments) {
     if (c.d->rop2 == R2_NOP)
         return;
     RECT drawn{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     if (c.t.surf->bpp == 32)
-        PaintRectOutlineRows<32>(c, pen, pts, drawn);
+        PaintAxisSegmentsRows<32>(c, pen, pts, segments, drawn);
     else
-        PaintRectOutlineRows<24>(c, pen, pts, drawn);
+        PaintAxisSegmentsRows<24>(c, pen, pts, segments, drawn);
     if (drawn.left < drawn.right)
         NoteTargetDrawn(c.t, drawn);
 }
@@ -638,9 +641,14 @@ bool DrawPolyline(HDC dc, const POINT *pts, int count, bool fromCurrent) {
         outline[0] = prev;
         std::copy(pts + (fromCurrent ? 0 : 1), pts + count, outline + 1);
     }
-    if (!pen.null && !c.t.clip.Empty() && fourSides && pen.width == 1 && c.t.clip.rects.size() == 1 &&
-        IsRectOutline(outline, 5)) {
-        PaintRectOutline(c, pen, outline);
+    const bool simple = !pen.null && !c.t.clip.Empty() && pen.width == 1 && c.t.clip.rects.size() == 1;
+    const bool oneAxisLine =
+        fromCurrent && count == 1 && pen.cycle == 0 && (prev.x == pts[0].x || prev.y == pts[0].y);
+    if (simple && fourSides && IsRectOutline(outline, 5)) {
+        PaintAxisSegments(c, pen, outline, 4);
+    } else if (simple && oneAxisLine) {
+        const POINT line[2] = {prev, pts[0]};
+        PaintAxisSegments(c, pen, line, 1);
     } else if (!pen.null && !c.t.clip.Empty()) {
         LineCover lc(c, pen);
         for (int i = fromCurrent ? 0 : 1; i < count; i++) {

@@ -153,6 +153,53 @@ TEST(Lines, RectangleOutlinesPaintAsTheGeneralPathDoes) {
                     }
 }
 
+// A single horizontal or vertical LineTo of a solid 1-pixel pen is painted straight (frames are
+// drawn line by line); it must give the pixels of the general path, clipped or not.
+TEST(Lines, AxisLinesPaintAsTheGeneralPathDoes) {
+    struct Line {
+        const char *name;
+        POINT a, b;
+    } lines[] = {
+        {"right", {2, 3}, {19, 3}},
+        {"left", {19, 5}, {2, 5}},
+        {"down", {4, 1}, {4, 12}},
+        {"up", {6, 12}, {6, 1}},
+        {"one pixel", {8, 8}, {9, 8}},
+        {"zero length", {8, 9}, {8, 9}},
+        {"partly outside", {-9, 7}, {11, 7}},
+        {"beyond the bottom", {10, -4}, {10, 40}},
+        {"wholly outside", {30, 2}, {40, 2}},
+        {"far", {-100000, 10}, {100000, 10}},
+    };
+    for (const Line &l : lines)
+        for (int rop : {R2_COPYPEN, R2_XORPEN, R2_NOT})
+            for (bool clipped : {false, true})
+                for (int bpp : {32, 24}) {
+                    MemDc fast(24, 14, bpp), general(24, 14, bpp);
+                    for (MemDc *m : {&fast, &general}) {
+                        m->Fill(0x00405060);
+                        SelectObject(m->dc, CreatePen(PS_SOLID, 1, RGB(0, 255, 0)));
+                        SetROP2(m->dc, rop);
+                        if (clipped) {
+                            HRGN clip = CreateRectRgn(3, 2, 15, 10);
+                            SelectClipRgn(m->dc, clip);
+                            DeleteObject(clip);
+                        }
+                    }
+                    MoveToEx(fast.dc, l.a.x, l.a.y, nullptr);
+                    ASSERT_TRUE(LineTo(fast.dc, l.b.x, l.b.y));
+                    const POINT both[] = {l.a, l.b};
+                    ASSERT_TRUE(Polyline(general.dc, both, 2));
+                    for (int y = 0; y < 14; y++)
+                        for (int x = 0; x < 24; x++)
+                            ASSERT_EQ(fast.Px(x, y), general.Px(x, y))
+                                << l.name << " rop " << rop << " clipped " << clipped << " bpp " << bpp
+                                << " at " << x << "," << y;
+                    for (MemDc *m : {&fast, &general})
+                        DeleteObject(SelectObject(m->dc, GetStockObject(BLACK_PEN)));
+                }
+}
+
 TEST(Lines, WidePensAreSquareBandsAndIgnoreStyles) {
     for (int style : {PS_SOLID, PS_DOT}) {
         MemDc m(16, 12, 24);
