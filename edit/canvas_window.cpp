@@ -225,6 +225,9 @@ LRESULT DispatchCanvasInput(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         if (GetFocus() != window)
             SetFocus(window);
+        // A strip's drop is a drag onto the canvas: once the button is up it is over.
+        if (!(wParam & MK_LBUTTON))
+            PendingClipArtDrop = PendingVideoDrop = PendingShapeDrop = 0;
         OnCanvasMouseMove(window, p.x, p.y);
         CanvasPointerPos = p;
         MainLeftButtonDown = 0;

@@ -453,7 +453,9 @@ extern int ResizeHandle;
 extern HGLOBAL ResizeSingleObject;
 extern float ResizeAspect;
 // Pending drops of the clip-art, video and shape preset strips: the next move over the canvas
-// turns a set drop into a placement of its slot (negative: no slot chosen, no placement).
+// with the left button held turns a set drop into a placement of its slot (negative: no slot
+// chosen, no placement); a move without the button drops them (the press was released
+// elsewhere).
 extern int PendingClipArtDrop;
 extern int PendingClipArtSlot;
 extern int PendingVideoDrop;

@@ -677,6 +677,10 @@ LRESULT PresetStripProc(PresetStripState &s, HWND window, UINT message, WPARAM w
         OnButtonDown(s, window, x, y);
         break;
     case WM_LBUTTONUP:
+        // A drag that began elsewhere (a panel's store drag, an object from the canvas) stores
+        // only, even onto the item last pressed here and released over another window.
+        if ((ObjectDragActive || IsPendingModeActive()) && !PendingModes[s.member->pendingMode])
+            s.pressedId = 0;
         if (OnButtonUp(s, window, wParam, x, y))
             return 0;
         break;

@@ -178,6 +178,9 @@ class CanvasMouse : public ::testing::Test {
         case 'M':
             SendMessageA(canvas_, WM_MOUSEMOVE, 0, at);
             break;
+        case 'H': // a move with the left button held
+            SendMessageA(canvas_, WM_MOUSEMOVE, MK_LBUTTON, at);
+            break;
         case 'D':
             SendMessageA(canvas_, WM_LBUTTONDOWN, MK_LBUTTON, at);
             break;
@@ -637,7 +640,7 @@ TEST_F(CanvasMouse, APendingDropWithoutASlotOrWhoseReadFailsPlacesNothing) {
         const int boxes = TestMessageBoxCount();
         if (c.slotNumber >= 0)
             TestQueueMessageBoxAnswer(IDOK);
-        Send({'M', 15, 15});
+        Send({'H', 15, 15});
         EXPECT_EQ(TestMessageBoxCount(), boxes + (c.slotNumber >= 0 ? 1 : 0));
         EXPECT_EQ(*c.pending, 0);
         EXPECT_EQ(*c.mode, 0);
@@ -647,6 +650,22 @@ TEST_F(CanvasMouse, APendingDropWithoutASlotOrWhoseReadFailsPlacesNothing) {
     for (char *path : {ClipArtLibraryPath, VideoLibraryPath, ShapeLibraryPath})
         path[0] = 0;
     EXPECT_EQ(UndoStepCount(), 0);
+}
+
+TEST_F(CanvasMouse, APendingDropWhosePressWasReleasedElsewherePlacesNothing) {
+    Chain({MakeObject(ObjectShapeA, 10, 10, 20, 20)});
+    for (int *pending : {&PendingClipArtDrop, &PendingVideoDrop, &PendingShapeDrop}) {
+        *pending = 1;
+        PendingClipArtSlot = PendingVideoSlot = PendingShapeSlot = 0;
+        const int boxes = TestMessageBoxCount();
+        // The pointer comes over the canvas with the button already up: no library is read.
+        Send({'M', 300, 200});
+        EXPECT_EQ(*pending, 0);
+        EXPECT_EQ(TestMessageBoxCount(), boxes);
+        EXPECT_EQ(ImagePlacementMode + VideoPlacementMode + ShapePlacementMode, 0);
+        EXPECT_EQ(HotObject, HGLOBAL(0));
+        EXPECT_EQ(ChainHandles(CurrentPage.objectHead), objects_);
+    }
 }
 
 // ---- The right button ----------------------------------------------------------------------------

@@ -489,6 +489,24 @@ TEST_F(PresetStripTest, ADragFromAPanelEndingOnTheLastClickedCellStoresOnly) {
     EXPECT_EQ(PendingModes[kPendingImagePick], 0);
 }
 
+TEST_F(PresetStripTest, APressReleasedOverAnotherWindowIsNoClickForALaterDragFromAPanel) {
+    ShowFake();
+    FullSlots[5] = 1;
+    // Pressed here, released over another window: the strip never sees that release.
+    const POINT p = Centre(FakeStrip, 11 + 5);
+    POINT client = p;
+    ScreenToClient(fake_, &client);
+    SendMessageA(fake_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+    ClearPendingModes();
+    ASSERT_EQ(FakeStrip.pressedId, 11 + 5);
+    // The image panel's preview is then dragged onto that cell.
+    PendingModes[kPendingImagePick] = 1;
+    SendMessageA(fake_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+    SendMessageA(fake_, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    EXPECT_TRUE(Calls.applied.empty());
+    EXPECT_EQ(Calls.dropped, (std::vector<int>{5}));
+}
+
 TEST_F(PresetStripTest, APressOnAFullCellArmsTheCanvasPlacementUntilTheRelease) {
     ShowWindow(ClipStrip.window, SW_SHOW);
     ObjectRecord preset{};
