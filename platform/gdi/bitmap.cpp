@@ -1,6 +1,7 @@
 // Bitmaps: device-dependent bitmaps in the layer's pixel layout, DIB transfers and DIB
 // sections.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -57,6 +58,14 @@ const uint8_t *DibRow(const DibFormat &f, const void *bits, int firstScan, int y
 }
 
 void DibToSurfaceRow(const uint8_t *src, int dibBpp, Surface &s, int y, int x0, int n) {
+    // A 32-bit row is the surface's own layout on a little-endian machine.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (dibBpp == 32 && s.bpp == 32) {
+            if (n > 0)
+                std::memcpy(s.Row(y) + size_t(x0) * 4, src, size_t(n) * 4);
+            return;
+        }
+    }
     for (int i = 0; i < n; i++) {
         const uint8_t *p = src + size_t(i) * (dibBpp / 8);
         uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
