@@ -170,8 +170,7 @@ void RegisterCshdWnd(HINSTANCE instance) {
 }
 
 HWND CreateCshdWnd(HINSTANCE instance, HWND mainWindow) {
-    CshdStrip.member = &kCshdStripMember;
-    return CreatePresetStrip(instance, mainWindow, kCshdStripMember);
+    return CreatePresetStrip(instance, mainWindow, CshdStrip, kCshdStripMember);
 }
 
 void ExtendCshdWnd(HWND) {

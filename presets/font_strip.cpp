@@ -116,8 +116,7 @@ void RegisterFshdWnd(HINSTANCE instance) {
 }
 
 HWND CreateFshdWnd(HINSTANCE instance, HWND mainWindow) {
-    FshdStrip.member = &kFshdStripMember;
-    return CreatePresetStrip(instance, mainWindow, kFshdStripMember);
+    return CreatePresetStrip(instance, mainWindow, FshdStrip, kFshdStripMember);
 }
 
 void ExtendFshdWnd(HWND) {

@@ -641,7 +641,9 @@ void RegisterPresetStripClass(HINSTANCE instance, const PresetStripMember &membe
     RegisterClassA(&wc);
 }
 
-HWND CreatePresetStrip(HINSTANCE instance, HWND parent, const PresetStripMember &member) {
+HWND CreatePresetStrip(HINSTANCE instance, HWND parent, PresetStripState &state,
+                       const PresetStripMember &member) {
+    state.member = &member;
     const StripPlace &p = member.normalPlace;
     return CreateWindowExA(0, member.className, member.className, WS_CHILD | WS_CLIPSIBLINGS, p.x, p.y,
                            p.width, p.height, parent, 0, instance, nullptr);

@@ -161,7 +161,9 @@ int PresetStripPicked(const PresetStripState &strip);
 // Register and create a member's window (hidden, at its normal place); the state is reset and
 // registered under the member's owner code.
 void RegisterPresetStripClass(HINSTANCE instance, const PresetStripMember &member, WNDPROC procedure);
-HWND CreatePresetStrip(HINSTANCE instance, HWND parent, const PresetStripMember &member);
+// The strip's window at its normal place, its state bound to the member first.
+HWND CreatePresetStrip(HINSTANCE instance, HWND parent, PresetStripState &state,
+                       const PresetStripMember &member);
 // The window procedure of every member.
 LRESULT PresetStripProc(PresetStripState &strip, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -490,36 +490,31 @@ void RegisterClipWnd(HINSTANCE instance) {
     RegisterPresetStripClass(instance, kClipStripMember, ClipWndProc);
 }
 HWND CreateClipWnd(HINSTANCE instance, HWND mainWindow) {
-    ClipStrip.member = &kClipStripMember;
-    return CreatePresetStrip(instance, mainWindow, kClipStripMember);
+    return CreatePresetStrip(instance, mainWindow, ClipStrip, kClipStripMember);
 }
 void RegisterBshdWnd(HINSTANCE instance) {
     RegisterPresetStripClass(instance, kBshdStripMember, BshdWndProc);
 }
 HWND CreateBshdWnd(HINSTANCE instance, HWND mainWindow) {
-    BshdStrip.member = &kBshdStripMember;
-    return CreatePresetStrip(instance, mainWindow, kBshdStripMember);
+    return CreatePresetStrip(instance, mainWindow, BshdStrip, kBshdStripMember);
 }
 void RegisterSshdWnd(HINSTANCE instance) {
     RegisterPresetStripClass(instance, kSshdStripMember, SshdWndProc);
 }
 HWND CreateSshdWnd(HINSTANCE instance, HWND mainWindow) {
-    SshdStrip.member = &kSshdStripMember;
-    return CreatePresetStrip(instance, mainWindow, kSshdStripMember);
+    return CreatePresetStrip(instance, mainWindow, SshdStrip, kSshdStripMember);
 }
 void RegisterTshdWnd(HINSTANCE instance) {
     RegisterPresetStripClass(instance, kTshdStripMember, TshdWndProc);
 }
 HWND CreateTshdWnd(HINSTANCE instance, HWND mainWindow) {
-    TshdStrip.member = &kTshdStripMember;
-    return CreatePresetStrip(instance, mainWindow, kTshdStripMember);
+    return CreatePresetStrip(instance, mainWindow, TshdStrip, kTshdStripMember);
 }
 void RegisterVshdWnd(HINSTANCE instance) {
     RegisterPresetStripClass(instance, kVshdStripMember, VshdWndProc);
 }
 HWND CreateVshdWnd(HINSTANCE instance, HWND mainWindow) {
-    VshdStrip.member = &kVshdStripMember;
-    return CreatePresetStrip(instance, mainWindow, kVshdStripMember);
+    return CreatePresetStrip(instance, mainWindow, VshdStrip, kVshdStripMember);
 }
 
 // ---- Views ---------------------------------------------------------------------------------------

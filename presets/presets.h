@@ -413,6 +413,6 @@ int OpenPageTypeCatalog(HWND window);
 
 // ---- Files an earlier version wrote ---------------------------------------------------------
 // 1 when path holds a default catalogue or preset library whose body is all zeros as the
-// earlier placeholder writer left it (nothing a user stored); such files are rebuilt at
+// empty writer of an earlier version left it (nothing a user stored); such files are rebuilt at
 // start-up.
-int IsPlaceholderDataFile(const char *path);
+int IsUnfilledDefaultDataFile(const char *path);

@@ -168,7 +168,7 @@ void CreateMissingDataFiles(HWND mainWindow, HDC dc) {
         DefaultDataFilePath(i, path, sizeof path);
         // A file an earlier version left with an empty body holds nothing of the user's: it
         // goes, so that it is written again below like a missing one.
-        if (IsPlaceholderDataFile(path))
+        if (IsUnfilledDefaultDataFile(path))
             DeleteFileA(path);
         if (CanOpenForReading(path))
             continue;

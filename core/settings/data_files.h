@@ -9,7 +9,7 @@
 // ---- Default data files --------------------------------------------------------------------
 // Creates the edit folder when missing, then each of the fourteen catalogues, shape set and
 // libraries that cannot be opened, in a fixed order, drawing the notice before each one. A
-// catalogue or library an earlier version left with an all-zero body (IsPlaceholderDataFile)
+// catalogue or library an earlier version left with an all-zero body (IsUnfilledDefaultDataFile)
 // counts as missing.
 void CreateMissingDataFiles(HWND mainWindow, HDC dc);
 // The notice picture (SYS\MenuRes\CreatShd.JPG) at the notice position with its

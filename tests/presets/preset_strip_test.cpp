@@ -137,9 +137,8 @@ class PresetStripTest : public ShaderLibraryFolderTest {
             ASSERT_TRUE(PanelWindows[r.index]);
         }
         FakeStrip = PresetStripState{};
-        FakeStrip.member = &kFakeMember;
         RegisterPresetStripClass(PlatInstance(), kFakeMember, FakeStripProc);
-        fake_ = CreatePresetStrip(PlatInstance(), host_, kFakeMember);
+        fake_ = CreatePresetStrip(PlatInstance(), host_, FakeStrip, kFakeMember);
         ASSERT_TRUE(fake_);
         Calls = Recorded{};
         std::memset(FullSlots, 0, sizeof FullSlots);

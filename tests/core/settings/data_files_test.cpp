@@ -118,8 +118,8 @@ TEST_F(DefaultDataFiles, OnlyTheMissingFileIsWrittenAndExistingOnesStayAsTheyAre
     EXPECT_EQ(ReadBytes(Sys("SYSTEM0.EFG")), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-// The earlier placeholder writer's form of a default file: the header (libraries) and zeros.
-std::vector<uint8_t> PlaceholderOf(const char *name, uintmax_t size) {
+// The form an earlier version's empty writer gave of a default file: the header (libraries) and zeros.
+std::vector<uint8_t> UnfilledOf(const char *name, uintmax_t size) {
     std::vector<uint8_t> bytes(size, 0);
     static const std::pair<const char *, const char *> kLibraryWords[] = {
         {"KELMORA.SHI", "Clip Art"}, {"KELMORA.SHC", "Color"},   {"KELMORA.SHF", "Font"},
@@ -139,22 +139,22 @@ std::vector<uint8_t> PlaceholderOf(const char *name, uintmax_t size) {
     return bytes;
 }
 
-TEST_F(DefaultDataFiles, PlaceholderFilesAreWrittenAgainAndAFilledLibraryIsKept) {
+TEST_F(DefaultDataFiles, UnfilledDefaultFilesAreWrittenAgainAndAFilledLibraryIsKept) {
     CreateMissingDataFiles(0, 0);
     const std::vector<uint8_t> shapeSet = ReadBytes(Sys("SYSTEM0.SET"));
     // Every catalogue and library as the earlier version left them, but for a colour library
     // with one stored slot.
-    const SizeCase placeholders[] = {
+    const SizeCase unfilledFiles[] = {
         {"SYSTEM0.EFG", 1062404}, {"SYSTEM0.EFP", 1062404}, {"SYSTEM0.EFI", 1062404},
         {"SYSTEM0.EFO", 1062404}, {"SYSTEM0.EFT", 1062404}, {"KELMORA.SHI", 7108260},
         {"KELMORA.SHF", 7238260}, {"KELMORA.SHS", 7108256}, {"KELMORA.SHT", 4026260},
         {"KELMORA.SHB", 5472260}, {"KELMORA.SHV", 7236260},
     };
-    for (const SizeCase &file : placeholders)
-        WriteBytes(Sys(file.name), PlaceholderOf(file.name, file.size));
+    for (const SizeCase &file : unfilledFiles)
+        WriteBytes(Sys(file.name), UnfilledOf(file.name, file.size));
     for (const char *sounds : {"KELMORA.SNI", "KELMORA.SNF", "KELMORA.SNS", "KELMORA.SNV"})
         std::filesystem::remove(Sys(sounds));
-    std::vector<uint8_t> filled = PlaceholderOf("KELMORA.SHC", 3908260);
+    std::vector<uint8_t> filled = UnfilledOf("KELMORA.SHC", 3908260);
     filled[260 + 7 * 7816 + 6] = 0x33; // slot 7 holds a colour
     WriteBytes(Sys("KELMORA.SHC"), filled);
     const std::vector<uint8_t> templates = ReadBytes(Sys("KELMORA.SHP"));
@@ -166,9 +166,9 @@ TEST_F(DefaultDataFiles, PlaceholderFilesAreWrittenAgainAndAFilledLibraryIsKept)
                                                       {4, 100}, {6, 100}, {8, 80},  {9, 65},
                                                       {10, 50}, {11, 40}, {13, 20}};
     EXPECT_EQ(g_written, rebuilt);
-    for (const SizeCase &file : placeholders) {
+    for (const SizeCase &file : unfilledFiles) {
         EXPECT_EQ(SizeOf(file.name), file.size) << file.name;
-        EXPECT_EQ(IsPlaceholderDataFile(Sys(file.name).c_str()), 0) << file.name;
+        EXPECT_EQ(IsUnfilledDefaultDataFile(Sys(file.name).c_str()), 0) << file.name;
     }
     for (const char *sounds : {"KELMORA.SNI", "KELMORA.SNF", "KELMORA.SNS", "KELMORA.SNV"})
         EXPECT_EQ(SizeOf(sounds), 384256u) << sounds;

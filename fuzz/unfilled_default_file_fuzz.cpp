@@ -1,4 +1,4 @@
-// A default catalogue or library found at start-up: whether it is the zero-bodied placeholder
+// A default catalogue or library found at start-up: whether it is the zero-bodied file
 // an earlier version wrote, whatever its length and contents. The first byte chooses the
 // file's extension (the kind it is checked as); the rest is the file.
 #include <cstdint>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > 1)
         std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
-    IsPlaceholderDataFile(path.c_str());
+    IsUnfilledDefaultDataFile(path.c_str());
     std::remove(path.c_str());
     return 0;
 }

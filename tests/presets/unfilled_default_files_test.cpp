@@ -1,4 +1,4 @@
-// Which default files are the zero-bodied placeholders an earlier version wrote: every library
+// Which default files are the zero-bodied files an earlier version wrote: every library
 // kind and the catalogues, against real libraries, filled ones, cut ones and other files.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,8 +28,8 @@ void WriteAll(const std::string &path, const std::vector<uint8_t> &bytes) {
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A library as the earlier placeholder writer left it: header text, count, zeros.
-std::vector<uint8_t> PlaceholderLibrary(ShaderKind kind) {
+// A library as an earlier version's empty writer left it: header text, count, zeros.
+std::vector<uint8_t> UnfilledLibrary(ShaderKind kind) {
     std::vector<uint8_t> bytes(ShaderFileBytes(kind), 0);
     std::snprintf(reinterpret_cast<char *>(bytes.data()), 256, "KELMORA Orvane Tavirex %s Shader File",
                   ShaderKindOf(kind).word);
@@ -40,13 +40,13 @@ std::vector<uint8_t> PlaceholderLibrary(ShaderKind kind) {
     return bytes;
 }
 
-class PlaceholderFilesTest : public HeadlessTest {
+class UnfilledDefaultFilesTest : public HeadlessTest {
   protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         savedDepth_ = DisplayDepth;
         DisplayDepth = {32, 4};
-        std::string pattern = "/tmp/placeholder_XXXXXX";
+        std::string pattern = "/tmp/unfilled_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
         fs::create_directories(folder_ + "/SYS");
@@ -70,7 +70,7 @@ class PlaceholderFilesTest : public HeadlessTest {
     }
     std::string Sys(const std::string &name) const { return folder_ + "/SYS/" + name; }
     static std::string SysPath(const std::string &name) { return std::string(GetSysFolder()) + "\\" + name; }
-    static int Placeholder(const std::string &name) { return IsPlaceholderDataFile(SysPath(name).c_str()); }
+    static int Unfilled(const std::string &name) { return IsUnfilledDefaultDataFile(SysPath(name).c_str()); }
 
     std::string folder_;
 
@@ -84,7 +84,7 @@ struct LibraryCase {
     ShaderKind kind;
 };
 
-class EachLibrary : public PlaceholderFilesTest, public ::testing::WithParamInterface<LibraryCase> {
+class EachLibrary : public UnfilledDefaultFilesTest, public ::testing::WithParamInterface<LibraryCase> {
   protected:
     std::string Name() const { return std::string("KELMORA.") + ShaderKindOf(GetParam().kind).extension; }
     size_t SlotAt(int slot) const {
@@ -92,10 +92,10 @@ class EachLibrary : public PlaceholderFilesTest, public ::testing::WithParamInte
     }
 };
 
-TEST_P(EachLibrary, TheZeroBodiedFileIsAPlaceholderAndARealEmptyLibraryIsNot) {
+TEST_P(EachLibrary, TheZeroBodiedFileIsUnfilledAndARealEmptyLibraryIsNot) {
     const ShaderKind kind = GetParam().kind;
-    WriteAll(Sys(Name()), PlaceholderLibrary(kind));
-    EXPECT_EQ(Placeholder(Name()), 1);
+    WriteAll(Sys(Name()), UnfilledLibrary(kind));
+    EXPECT_EQ(Unfilled(Name()), 1);
 
     FILE *stream = FileOpen(Sys("REAL.LIB").c_str(), "wb");
     ASSERT_NE(stream, nullptr);
@@ -106,13 +106,13 @@ TEST_P(EachLibrary, TheZeroBodiedFileIsAPlaceholderAndARealEmptyLibraryIsNot) {
     std::fclose(stream);
     std::snprintf(current, 256, "%s", saved.c_str());
     fs::rename(Sys("REAL.LIB"), Sys(Name()));
-    EXPECT_EQ(Placeholder(Name()), 0) << "its empty slots hold the blank picture";
+    EXPECT_EQ(Unfilled(Name()), 0) << "its empty slots hold the blank picture";
 }
 
 TEST_P(EachLibrary, AnyStoredByteOrAWrongShapeKeepsTheFile) {
     const ShaderKind kind = GetParam().kind;
     const ShaderKindInfo &info = ShaderKindOf(kind);
-    const std::vector<uint8_t> placeholder = PlaceholderLibrary(kind);
+    const std::vector<uint8_t> unfilled = UnfilledLibrary(kind);
     struct Change {
         const char *what;
         size_t at; // a byte set to 1
@@ -126,23 +126,23 @@ TEST_P(EachLibrary, AnyStoredByteOrAWrongShapeKeepsTheFile) {
         {"header text", 30},
     };
     for (const Change &change : changes) {
-        std::vector<uint8_t> bytes = placeholder;
+        std::vector<uint8_t> bytes = unfilled;
         bytes[change.at] ^= 1;
         WriteAll(Sys(Name()), bytes);
-        EXPECT_EQ(Placeholder(Name()), 0) << change.what;
+        EXPECT_EQ(Unfilled(Name()), 0) << change.what;
     }
-    std::vector<uint8_t> cut = placeholder;
+    std::vector<uint8_t> cut = unfilled;
     cut.pop_back();
     WriteAll(Sys(Name()), cut);
-    EXPECT_EQ(Placeholder(Name()), 0) << "cut short";
-    std::vector<uint8_t> longer = placeholder;
+    EXPECT_EQ(Unfilled(Name()), 0) << "cut short";
+    std::vector<uint8_t> longer = unfilled;
     longer.push_back(0);
     WriteAll(Sys(Name()), longer);
-    EXPECT_EQ(Placeholder(Name()), 0) << "one byte more";
-    // Another kind's placeholder under this kind's extension is not this kind's.
+    EXPECT_EQ(Unfilled(Name()), 0) << "one byte more";
+    // Another kind's unfilled file under this kind's extension is not this kind's.
     const ShaderKind other = kind == kShaderColor ? kShaderTexture : kShaderColor;
-    WriteAll(Sys(Name()), PlaceholderLibrary(other));
-    EXPECT_EQ(Placeholder(Name()), 0) << "another kind";
+    WriteAll(Sys(Name()), UnfilledLibrary(other));
+    EXPECT_EQ(Unfilled(Name()), 0) << "another kind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,11 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LibraryCase{"video", kShaderVideo}),
     [](const ::testing::TestParamInfo<LibraryCase> &info) { return CaseName(info.param.name); });
 
-TEST_F(PlaceholderFilesTest, ACatalogWithoutFoundFlagsOrPicturesIsAPlaceholder) {
+TEST_F(UnfilledDefaultFilesTest, ACatalogWithoutFoundFlagsOrPicturesIsUnfilled) {
     const std::vector<uint8_t> zeros(kEffectCatalogBytes, 0);
     for (const char *name : {"SYSTEM0.EFG", "SYSTEM0.EFP", "SYSTEM0.EFI", "SYSTEM0.EFO", "system0.eft"}) {
         WriteAll(Sys(name), zeros);
-        EXPECT_EQ(Placeholder(name), 1) << name;
+        EXPECT_EQ(Unfilled(name), 1) << name;
     }
     struct Change {
         const char *what;
@@ -174,27 +174,27 @@ TEST_F(PlaceholderFilesTest, ACatalogWithoutFoundFlagsOrPicturesIsAPlaceholder) 
         std::vector<uint8_t> bytes = zeros;
         bytes[change.at] = 1;
         WriteAll(Sys("SYSTEM0.EFG"), bytes);
-        EXPECT_EQ(Placeholder("SYSTEM0.EFG"), 0) << change.what;
+        EXPECT_EQ(Unfilled("SYSTEM0.EFG"), 0) << change.what;
     }
     WriteAll(Sys("SYSTEM0.EFG"), std::vector<uint8_t>(kEffectCatalogBytes - 1, 0));
-    EXPECT_EQ(Placeholder("SYSTEM0.EFG"), 0) << "cut short";
+    EXPECT_EQ(Unfilled("SYSTEM0.EFG"), 0) << "cut short";
 }
 
-TEST_F(PlaceholderFilesTest, OtherFilesAndMissingOnesAreNoPlaceholders) {
-    EXPECT_EQ(Placeholder("KELMORA.SHI"), 0) << "missing";
-    EXPECT_EQ(IsPlaceholderDataFile(nullptr), 0);
-    EXPECT_EQ(IsPlaceholderDataFile(""), 0);
+TEST_F(UnfilledDefaultFilesTest, OtherFilesAndMissingOnesAreNotUnfilled) {
+    EXPECT_EQ(Unfilled("KELMORA.SHI"), 0) << "missing";
+    EXPECT_EQ(IsUnfilledDefaultDataFile(nullptr), 0);
+    EXPECT_EQ(IsUnfilledDefaultDataFile(""), 0);
     // The page-template library and the shape set are not taken over here.
     WriteAll(Sys("KELMORA.SHP"), std::vector<uint8_t>(kPageShaderFileBytes, 0));
-    EXPECT_EQ(Placeholder("KELMORA.SHP"), 0);
+    EXPECT_EQ(Unfilled("KELMORA.SHP"), 0);
     WriteAll(Sys("SYSTEM0.SET"), std::vector<uint8_t>(kShapeSetBytes, 0));
-    EXPECT_EQ(Placeholder("SYSTEM0.SET"), 0);
-    // A placeholder-shaped library under a name without a library extension.
-    WriteAll(Sys("KELMORA.BIN"), PlaceholderLibrary(kShaderClipArt));
-    EXPECT_EQ(Placeholder("KELMORA.BIN"), 0);
+    EXPECT_EQ(Unfilled("SYSTEM0.SET"), 0);
+    // An unfilled library under a name without a library extension.
+    WriteAll(Sys("KELMORA.BIN"), UnfilledLibrary(kShaderClipArt));
+    EXPECT_EQ(Unfilled("KELMORA.BIN"), 0);
     // A folder with a library's name.
     fs::create_directory(Sys("FOLDER.SHI"));
-    EXPECT_EQ(Placeholder("FOLDER.SHI"), 0);
+    EXPECT_EQ(Unfilled("FOLDER.SHI"), 0);
 }
 
 } // namespace

@@ -40,20 +40,20 @@ bool HasSize(FILE *stream, size_t size) {
 
 // A catalogue: base number 0, then 100 slots whose found flags and thumbnails are all zero
 // (the first slot's flag and thumbnail come first, so a real catalogue is told at once).
-bool IsPlaceholderCatalog(const char *path) {
+bool IsUnfilledCatalog(const char *path) {
     FILE *stream = FileOpen(path, "rb");
     if (!stream)
         return false;
-    const bool placeholder = HasSize(stream, kEffectCatalogBytes) && ZerosFollow(stream, kEffectCatalogBytes);
+    const bool unfilled = HasSize(stream, kEffectCatalogBytes) && ZerosFollow(stream, kEffectCatalogBytes);
     std::fclose(stream);
-    return placeholder;
+    return unfilled;
 }
 
 // A library of the kind with its header, whole, and every slot zero: records, thumbnails
 // (a real empty library has the blank picture there), poster paths and placements. Slot 0
 // comes first and slot 499 is read before the rest, so a file a user filled is told early;
 // the whole body is looked at so that no stored slot in between is ever lost.
-bool IsPlaceholderLibrary(ShaderKind kind, const char *path) {
+bool IsUnfilledLibrary(ShaderKind kind, const char *path) {
     if (!IsShaderLibraryFile(kind, path))
         return false;
     FILE *stream = FileOpen(path, "rb");
@@ -62,29 +62,29 @@ bool IsPlaceholderLibrary(ShaderKind kind, const char *path) {
     const size_t header = ShaderHeaderBytes(kind);
     const size_t slot = ShaderKindOf(kind).slotBytes;
     const size_t lastSlot = header + 499 * slot;
-    bool placeholder = HasSize(stream, ShaderFileBytes(kind)) &&
+    bool unfilled = HasSize(stream, ShaderFileBytes(kind)) &&
                        std::fseek(stream, long(header), SEEK_SET) == 0 && ZerosFollow(stream, slot) &&
                        std::fseek(stream, long(lastSlot), SEEK_SET) == 0 && ZerosFollow(stream, slot) &&
                        std::fseek(stream, long(header + slot), SEEK_SET) == 0 &&
                        ZerosFollow(stream, 498 * slot);
     std::fclose(stream);
-    return placeholder;
+    return unfilled;
 }
 
 } // namespace
 
-int IsPlaceholderDataFile(const char *path) {
+int IsUnfilledDefaultDataFile(const char *path) {
     if (!path || !path[0])
         return 0;
     char extension[kPathBufferSize] = {};
     GetFileExtension(path, extension, sizeof extension);
     for (const char *catalog : kCatalogExtensions)
         if (strcasecmp(extension, catalog) == 0)
-            return IsPlaceholderCatalog(path) ? 1 : 0;
+            return IsUnfilledCatalog(path) ? 1 : 0;
     for (int k = 0; k < kShaderKindCount; ++k) {
         const ShaderKind kind = static_cast<ShaderKind>(k);
         if (strcasecmp(extension, ShaderKindOf(kind).extension) == 0)
-            return IsPlaceholderLibrary(kind, path) ? 1 : 0;
+            return IsUnfilledLibrary(kind, path) ? 1 : 0;
     }
     return 0;
 }
