@@ -462,7 +462,8 @@ extern int PendingVideoDrop;
 extern int PendingVideoSlot;
 extern int PendingShapeDrop;
 extern int PendingShapeSlot;
-// A page template dragged from the page-template strip, and its slot.
+// A page template dragged from the page-template panel, and the panel's pressed cell (its item
+// number, 11..24), which the release over the canvas hands back to the panel.
 extern int PageTemplateDrag;
 extern int PageTemplateDragSlot;
 // Resize mode's handle under a point of the band (0 outside it), and the band a handle gives

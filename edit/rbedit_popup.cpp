@@ -346,8 +346,9 @@ void RunTemplateCommand(int id) {
         return;
     }
     if (id == kCut) {
-        CopyPageShaderToClipboard(t);
-        DeletePageShader(t);
+        // A template the clipboard could not take stays where it is.
+        if (CopyPageShaderToClipboard(t))
+            DeletePageShader(t);
     } else if (id == kPaste) {
         PastePageShaderFromClipboard(t);
     } else {

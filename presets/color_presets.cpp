@@ -19,6 +19,7 @@
 #include "platform/user/window.h"
 #include "presets/color_strip.h"
 #include "presets/presets.h"
+#include "presets/thumbnail_surface.h"
 #include "render/region_fill.h"
 
 namespace {
@@ -86,21 +87,6 @@ void ApplyToShapePanel(const ColorFillRecord &preset) {
     ShapePanelUpdatePreview();
 }
 
-// The bitmap bits as 0x00RRGGBB: the words themselves at 32 bits (their fourth byte is a
-// fill's transparency, not part of a thumbnail), converted at 24.
-bool ReadThumbnailPixels(HBITMAP bitmap, int width, int height, uint32_t *pixels) {
-    const size_t count = size_t(width) * size_t(height);
-    if (DisplayDepth.bitsPerPixel == 32) {
-        const LONG bytes = static_cast<LONG>(count * 4);
-        if (GetBitmapBits(bitmap, bytes, pixels) != bytes)
-            return false;
-        for (size_t i = 0; i < count; ++i)
-            pixels[i] &= 0x00FFFFFFu;
-        return true;
-    }
-    return BitmapTo32BitPixels(bitmap, width, height, pixels) != 0;
-}
-
 } // namespace
 
 int IsColorPresetFilled(const ColorFillRecord &record) {
@@ -129,28 +115,13 @@ int ApplyColorPreset(int slot) {
 }
 
 void RenderColorThumbnail(const ColorFillRecord *fill, uint32_t *pixels) {
-    std::memset(pixels, 0, sizeof(uint32_t) * kColorThumbPixels);
-    HDC screen = GetDC(0);
-    HDC dc = CreateCompatibleDC(screen);
-    const int bits = DisplayDepth.bitsPerPixel == 32 ? 32 : 24;
-    // A 24-bit device bitmap's rows are an even number of pixels wide.
-    const int width = bits == 32 ? kThumbSide : RoundUpToEven(kThumbSide);
-    HBITMAP bitmap = dc ? CreateBitmap(width, kThumbSide, 1, UINT(bits), nullptr) : HBITMAP(0);
-    if (bitmap) {
-        HGDIOBJ previous = SelectObject(dc, bitmap);
-        PatBlt(dc, 0, 0, width, kThumbSide, BLACKNESS);
-        DrawPanelBitmap(dc, "COLR\\BACK1.BMP", 0, 0);
+    ThumbnailSurface surface(kThumbSide, kThumbSide, "COLR\\BACK1.BMP");
+    if (HDC dc = surface.dc()) {
         ColorFillRecord copy = *fill;
         const RECT rect{0, 0, kThumbSide, kThumbSide};
         FillRegionLayer(dc, &rect, &copy);
-        SelectObject(dc, previous);
-        if (!ReadThumbnailPixels(bitmap, kThumbSide, kThumbSide, pixels))
-            std::memset(pixels, 0, sizeof(uint32_t) * kColorThumbPixels);
-        DeleteObject(bitmap);
     }
-    if (dc)
-        DeleteDC(dc);
-    ReleaseDC(0, screen);
+    surface.Read(pixels);
 }
 
 int StoreColorPreset(HWND, int slot, const ColorFillRecord *fill) {

@@ -23,6 +23,7 @@
 #include "platform/user/window.h"
 #include "presets/font_strip.h"
 #include "presets/presets.h"
+#include "presets/thumbnail_surface.h"
 #include "render/char_raster.h"
 
 namespace {
@@ -151,19 +152,6 @@ int ClampToInt(double value) {
     return static_cast<int>(value);
 }
 
-bool ReadThumbnailPixels(HBITMAP bitmap, int width, int height, uint32_t *pixels) {
-    const size_t count = size_t(width) * size_t(height);
-    if (DisplayDepth.bitsPerPixel == 32) {
-        const LONG bytes = static_cast<LONG>(count * 4);
-        if (GetBitmapBits(bitmap, bytes, pixels) != bytes)
-            return false;
-        for (size_t i = 0; i < count; ++i)
-            pixels[i] &= 0x00FFFFFFu;
-        return true;
-    }
-    return BitmapTo32BitPixels(bitmap, width, height, pixels) != 0;
-}
-
 // A raw copy of a record whose sound names stay the source's: the names are forgotten before
 // the copy goes, so the source keeps them.
 struct BorrowedRecord {
@@ -220,26 +208,12 @@ void RenderFontThumbnail(CharAttrRecord *record, uint32_t *pixels) {
     const double scale = font.lfHeight != 0 ? -double(kStyleFontHeight) / double(font.lfHeight) : 1.0;
     font.lfHeight = -kStyleFontHeight;
     font.lfWidth = ClampToInt(std::trunc(double(font.lfWidth) * scale));
-    HDC screen = GetDC(0);
-    HDC dc = CreateCompatibleDC(screen);
-    const int bits = DisplayDepth.bitsPerPixel == 32 ? 32 : 24;
-    const int width = bits == 32 ? kFontThumbWidth : RoundUpToEven(kFontThumbWidth);
-    HBITMAP bitmap = dc ? CreateBitmap(width, kFontThumbHeight, 1, UINT(bits), nullptr) : HBITMAP(0);
-    if (bitmap) {
-        HGDIOBJ previous = SelectObject(dc, bitmap);
-        SelectObject(dc, GetStockObject(BLACK_BRUSH));
-        PatBlt(dc, 0, 0, kFontThumbWidth, kFontThumbHeight, PATCOPY);
-        DrawPanelBitmap(dc, "COLR\\BACK2.BMP", 0, 0);
+    ThumbnailSurface surface(kFontThumbWidth, kFontThumbHeight, "COLR\\BACK2.BMP");
+    if (HDC dc = surface.dc()) {
         MeasureCharCell(0, record);
         DrawCharPreview(dc, record, kFontThumbWidth, kFontThumbHeight);
-        SelectObject(dc, previous);
-        if (!ReadThumbnailPixels(bitmap, kFontThumbWidth, kFontThumbHeight, pixels))
-            std::memset(pixels, 0, kFontThumbBytes);
-        DeleteObject(bitmap);
     }
-    if (dc)
-        DeleteDC(dc);
-    ReleaseDC(0, screen);
+    surface.Read(pixels);
 }
 
 int StoreTextObjectAsFontPreset(HWND strip, int slot, HGLOBAL object) {

@@ -9,6 +9,7 @@
 #include "core/shell/folders.h"
 #include "core/shell/pending_command.h"
 #include "platform/kernel/file.h"
+#include "presets/page_templates.h"
 #include "presets/presets.h"
 #include <climits>
 #include <cstdio>
@@ -76,7 +77,6 @@ void ApplyTextureShader(int) {}
 // Until the galleries are built the writers lay out every file as its readers expect, with
 // zero records, black thumbnails and catalogue slots marked as not found.
 char ShapeSetPath[256] = {};
-char PageTemplateLibraryPath[256] = {};
 
 namespace {
 
@@ -120,11 +120,62 @@ void WriteEmptyPageShaderFile(HWND, FILE *stream) {
     WriteZeros(stream, 100 * size_t{29264}); // 100 slots, empty path: free
 }
 
+// ---- The page-template library and its panel --------------------------------------------------
+// No template is read or stored yet: every slot is free and every command does nothing.
+void SetDefaultPageShaderPath() {}
+int WritePageShaderSlot(int, const char *, const uint32_t *) {
+    return 0;
+}
+int IsPageShaderSlotUsed(int) {
+    return 0;
+}
+int ReadPageShaderGallery(HWND, int, int count, uint32_t *thumbnails) {
+    if (thumbnails && count > 0)
+        std::memset(thumbnails, 0, size_t(count) * kPageShaderThumbBytes);
+    return 1;
+}
+int MakeBlankPageShaderThumbnail(uint32_t *thumbnail) {
+    std::memset(thumbnail, 0, kPageShaderThumbBytes);
+    return 1;
+}
+int MakePageShaderFileName(char *path) {
+    path[0] = 0;
+    return 0;
+}
+int IsPageShaderPageFile(const char *) {
+    return 0;
+}
+int ReadPageShaderPage(const char *, PageRecord *) {
+    return 0;
+}
+int StoreSelectionAsPageShader(HWND, int) {
+    return 0;
+}
+int CopyPageShaderToSlot(HWND, int, int) {
+    return 0;
+}
+int NewPageShaderLibrary(HWND) {
+    return 0;
+}
+int OpenPageShaderLibrary(HWND) {
+    return 0;
+}
+int SavePageShaderLibraryAs(HWND) {
+    return 0;
+}
+int ClearPageShaderLibrary(HWND) {
+    return 0;
+}
+void DeletePageShaderPageFiles() {}
+void CopyPageShaderPageFiles(const char *) {}
+void EnablePgObjWnd(int) {}
+
 // ---- What the page commands call -----------------------------------------------------------
 // No page-template library is read yet: every slot is free, so no template is applied.
-void ReadPageShaderPath(int, char *path) {
+int ReadPageShaderPath(int, char *path) {
     if (path)
         path[0] = 0;
+    return 1;
 }
 void ApplyPageShader(int, int) {}
 
@@ -159,7 +210,13 @@ void DrawPageTypeThumbnail(HWND, int, int, int, int, int) {}
 // ---- What the right-button edit popup calls ------------------------------------------------
 // The page-template clipboard does nothing yet.
 int GalleryContextSlot = -1;
-void CopyPageShaderToClipboard(int) {}
-void DeletePageShader(int) {}
-void PastePageShaderFromClipboard(int) {}
-void DrawPgObjGallery(HWND, int) {}
+int CopyPageShaderToClipboard(int) {
+    return 0;
+}
+int DeletePageShader(int) {
+    return 1;
+}
+int PastePageShaderFromClipboard(int) {
+    return 0;
+}
+void DrawPgObjGallery(HWND, HDC) {}

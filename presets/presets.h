@@ -162,10 +162,13 @@ void WriteEmptyVideoShaderFile(HWND window, FILE *stream);
 
 // ---- What the page commands call -----------------------------------------------------------
 // path (256 bytes) := the page file of page-template slot (0-based); empty for a free slot.
-void ReadPageShaderPath(int slot, char *path);
-// Adds the template's background and objects to the working page, with undo steps, without
-// entering the page again.
-void ApplyPageShader(int slot, int withUndo);
+// 1 when read; 0 when the library cannot be read (its message shown, path empty).
+int ReadPageShaderPath(int slot, char *path);
+// Adds template slot's objects (selected, at the head of the chain) and, when the panel's
+// background toggle is on or asDefault is 1, its background to the working page, with undo
+// steps. asDefault 1: a new page's default template (the page is not entered again); 0: the
+// panel's click (the page is entered again).
+void ApplyPageShader(int slot, int asDefault);
 
 // ---- What the default page properties panel calls ------------------------------------------
 // A page-template thumbnail: 98 x 74 pixels of 0x00RRGGBB.
@@ -187,10 +190,11 @@ struct ObjectRecord;
 int ReadClipArtShader(int slot, ObjectRecord *record);
 int ReadShapeShader(int slot, ObjectRecord *record);
 int ReadVideoShader(int slot, ObjectRecord *record);
-// The page-template strip: a template dragged from it was released over the canvas (the slot
-// becomes its chosen slot, handled as a click), and its hover highlight (negative: none).
-void HandlePgObjWndClick(int slot);
-void SetPgObjWndHover(int slot);
+// The page-template panel: a template dragged from it was released over the canvas; item is
+// the panel's pressed item (PageTemplateDragSlot), taken as the released item so that the
+// drop is handled as a click on it. Its hover mark moved to item (0 or negative: none).
+void HandlePgObjWndClick(int item);
+void SetPgObjWndHover(int item);
 
 // ---- Effect thumbnails and the galleries ---------------------------------------------------
 // The effect thumbnails are 59 x 45 pixels of 0x00RRGGBB.
@@ -271,10 +275,13 @@ void ClearBackgroundShader(int slot);
 void ClearVideoShader(int slot);
 // The page-template clipboard of the template gallery (slot: the template number - 1), and
 // the gallery's redraw.
-void CopyPageShaderToClipboard(int slot);
-void DeletePageShader(int slot);
-void PastePageShaderFromClipboard(int slot);
-void DrawPgObjGallery(HWND window, int mode);
+// Copy: 1 when the template's page was read into the clipboard. Delete: 1. Paste: 1, or 0
+// when the clipboard holds no template or the page file cannot be made.
+int CopyPageShaderToClipboard(int slot);
+int DeletePageShader(int slot);
+int PastePageShaderFromClipboard(int slot);
+// The 14 gallery cells drawn on dc (0: the panel's own DC).
+void DrawPgObjGallery(HWND panel, HDC dc);
 
 // ---- Object and fill presets: store, copy and apply -----------------------------------------
 // What the clip-art, shape, video, background and texture strips do with a slot. window is the
