@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_program_folder.h"
 #include "bench/headless_layer.h"
 #include "bench/menu_pictures.h"
 #include "bench/same_run.h"
@@ -31,8 +32,8 @@ constexpr size_t kStripBytes = size_t{729} * 280 * 4;
 // A program folder whose clip-art library has every slot full, and the strip in a host window.
 struct StripBench {
     HWND host = 0;
-    std::string folder;
-    std::string here;
+    BenchProgramFolder home{"strip"};
+    const std::string &folder = home.folder;
     bool ready = false;
 
     StripBench() {
@@ -43,17 +44,8 @@ struct StripBench {
                                               {"COMMON/SAVEN.BMP", 35, 35},
                                               {"COMMON/PINON.BMP", 30, 30},
                                               {"COMMON/SHRKN.BMP", 32, 29}});
-        std::string pattern = "/tmp/tavirex_strip_XXXXXX";
-        if (!mkdtemp(pattern.data()))
+        if (!home.ok)
             return;
-        folder = pattern;
-        std::filesystem::create_directories(folder + "/SYS");
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd) || chdir(folder.c_str()) != 0)
-            return;
-        here = cwd;
-        ForgetProgramFoldersForTests();
-        InitProgramFolders();
         DisplayDepth = {32, 4};
         ClipArtLibraryPath[0] = 0;
         FILE *f = std::fopen((folder + "/SYS/KELMORA.SHI").c_str(), "wb");
@@ -89,11 +81,6 @@ struct StripBench {
             DestroyWindow(ClipStrip.window);
         if (host)
             DestroyWindow(host);
-        if (!here.empty() && chdir(here.c_str()) != 0)
-            std::perror("chdir");
-        ForgetProgramFoldersForTests();
-        if (!folder.empty())
-            std::filesystem::remove_all(folder);
     }
 };
 

@@ -107,6 +107,10 @@ void SetSystemPointer(int shape) {
 void SetHitTestPointer(int shape) {
     if (CanvasCursorShape == shape)
         return;
+    // While a panel waits for a drop on the page its copy pointer stays; the shape is set once
+    // the wait is over and the shape changes again.
+    if (IsPendingModeActive())
+        return;
     SetSystemPointer(shape);
     CanvasCursorShape = shape;
 }
@@ -730,6 +734,9 @@ void OnCanvasButtonDown(HWND canvas, int x, int y) {
         EraseHover(canvas);
         CommitSelectedObject();
     }
+    // A template drag from the page-template panel ends with the release of its own press; one
+    // released over another window is over before this press, so this release applies nothing.
+    PageTemplateDrag = 0;
     CanvasButtonDown = 1;
     if (!PanelObject && HotObject && IsObjectSelected(HotObject))
         CanvasClickedSelected = 1;

@@ -20,6 +20,7 @@
 #include "core/shell/tasks.h"
 #include "edit/edit.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_program_folder.h"
 #include "panels/color_panel.h"
 #include "panels/font_panel.h"
 #include "panels/panels.h"
@@ -39,41 +40,12 @@ namespace {
 constexpr int kSlot = 7;
 std::string Folder;
 
-std::string LibraryFile(ShaderKind kind) {
-    return Folder + "/SYS/" + ShaderKindOf(kind).defaultName;
-}
-
-void WriteZeroFile(const std::string &path, size_t bytes) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    std::vector<uint8_t> zeros(bytes, 0);
-    std::fwrite(zeros.data(), 1, zeros.size(), f);
-    std::fclose(f);
-}
-
 // A program folder with empty colour and font libraries and effect catalogues, the render
 // engine, and the panels the apply reaches created hidden. Once per process.
 void SetUpOnce() {
     static bool done = [] {
         FuzzStartLayerOnce();
-        const char *dir = std::getenv("TMPDIR");
-        Folder = std::string(dir && *dir ? dir : "/tmp") + "/tavirex_fuzz_colour_XXXXXX";
-        if (!mkdtemp(Folder.data()) || mkdir((Folder + "/SYS").c_str(), 0700) != 0 ||
-            chdir(Folder.c_str()) != 0)
-            std::abort();
-        ForgetProgramFoldersForTests();
-        InitProgramFolders();
-        for (ShaderKind kind : {kShaderColor, kShaderFont}) {
-            ShaderKindOf(kind).currentPath[0] = 0;
-            FILE *f = std::fopen(LibraryFile(kind).c_str(), "wb");
-            if (!f)
-                std::abort();
-            WriteEmptyShaderLibrary(kind, 0, f);
-            std::fclose(f);
-        }
-        for (const char *name : {"SYSTEM0.EFI", "SYSTEM0.EFO", "SYSTEM0.EFG", "SYSTEM0.EFP", "SYSTEM0.EFT"})
-            WriteZeroFile(Folder + "/SYS/" + name, kEffectCatalogBytes);
+        Folder = MakeFuzzProgramFolder("colour", {kShaderColor, kShaderFont});
         SetDefaultColorShaderPath();
         SetDefaultFontShaderPath();
         if (StartRenderEngine() != 0)
@@ -113,7 +85,7 @@ void SetUpOnce() {
 
 // The record bytes put into the slot as the file holds it.
 void PatchSlot(ShaderKind kind, int slot, const uint8_t *bytes, size_t count) {
-    FILE *f = std::fopen(LibraryFile(kind).c_str(), "r+b");
+    FILE *f = std::fopen(FuzzLibraryFile(Folder, kind).c_str(), "r+b");
     if (!f)
         std::abort();
     const size_t at = ShaderHeaderBytes(kind) + size_t(slot) * ShaderKindOf(kind).slotBytes;

@@ -18,6 +18,7 @@
 #include "core/shell/tasks.h"
 #include "edit/edit.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_strip_input.h"
 #include "platform/controls/control.h"
 #include "platform/lifecycle.h"
 #include "platform/user/dialog.h"
@@ -138,40 +139,15 @@ void CheckInvariants() {
     Check((extended == 1) == (CanvasClipRegion != 0));
 }
 
-LPARAM Point(const PresetStripState &s, uint8_t x, uint8_t y) {
-    RECT r{0, 0, 0, 0};
-    GetClientRect(s.window, &r);
-    // Values past 240 reach outside the strip on either side.
-    const int px = x >= 240 ? (x & 1 ? -(x - 239) * 40 : r.right + (x - 239) * 40) : x * r.right / 240;
-    const int py = y >= 240 ? (y & 1 ? -(y - 239) * 20 : r.bottom + (y - 239) * 20) : y * r.bottom / 240;
-    return MAKELPARAM(WORD(px), WORD(py));
-}
-
 void Run(Strip &strip, uint8_t code, uint8_t x, uint8_t y) {
     PresetStripState &s = *strip.state;
     HWND w = s.window;
     // Whatever a click may open (a library dialog, a box) is answered at once.
     TestQueueDialogAnswer("CommonFileDialog", IDCANCEL);
     TestQueueMessageBoxAnswer(IDCANCEL);
+    if (FuzzStripMouse(s, code % 14, x, y))
+        return;
     switch (code % 14) {
-    case 0:
-        SendMessageA(w, WM_MOUSEMOVE, 0, Point(s, x, y));
-        break;
-    case 1:
-        SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, Point(s, x, y));
-        break;
-    case 2:
-        SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, Point(s, x, y));
-        break;
-    case 3:
-        SendMessageA(w, WM_LBUTTONUP, 0, Point(s, x, y));
-        break;
-    case 4:
-        SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, Point(s, x, y));
-        break;
-    case 5:
-        SendMessageA(w, WM_VSCROLL, MAKEWPARAM(x % 10, y), LPARAM(s.extended ? s.extendedBar : s.normalBar));
-        break;
     case 6:
         SendMessageA(w, WM_KEYDOWN, x & 1 ? WPARAM(VK_ESCAPE) : WPARAM('A'), 0);
         break;

@@ -1044,10 +1044,15 @@ void BkgrPanelRedraw(HWND window) {
 
 // ---- Page ----------------------------------------------------------------------------------
 void BkgrPanelApplyToPage() {
+    BkgrPanelFill.path[sizeof BkgrPanelFill.path - 1] = 0;
+    if (!BkgrPanelFill.path[0])
+        return;
+    BkgrPanelWriteToPage();
+}
+
+void BkgrPanelWriteToPage() {
     ImageFillRecord &f = BkgrPanelFill;
     f.path[sizeof f.path - 1] = 0;
-    if (!f.path[0])
-        return;
     PageRecord &page = CurrentPage;
     if (ImageFillRecordsEqual(&f, &page.background) && page.backgroundX == X && page.backgroundY == Y &&
         page.backgroundWidth == W && page.backgroundHeight == H)

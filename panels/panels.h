@@ -123,6 +123,9 @@ void BkgrPanelRedraw(HWND backgroundPanel);
 int BkgrPanelUpdatePreview(HWND backgroundPanel);
 // Writes the working record and placement into the current page when they differ from it.
 void BkgrPanelApplyToPage();
+// The same also for an empty working record (a background preset without a picture): the
+// page's picture is then removed, with the same undo step.
+void BkgrPanelWriteToPage();
 // Removes the page's background picture (Delete, and the redo of a Delete).
 void BkgrPanelClearBackground(HWND backgroundPanel);
 // The mask thumbnail (id 9) redrawn.

@@ -37,31 +37,6 @@ int GradientKindOf(const ColorFillRecord &fill) {
     return fill.kind <= 5 ? fill.kind : 0;
 }
 
-void ApplyToTextFormat(const ColorFillRecord &preset) {
-    const int m = CanvasModifierWord;
-    const bool anyKey = (m & (kShiftWord | kCtrlWord | kAltWord)) != 0;
-    struct Target {
-        bool wanted;
-        FillSlot *slot;
-        int id;
-    } targets[] = {
-        {!anyKey || (m & kCtrlWord) != 0, &CurrentCharFormat.format.face, kFontFaceSwatch},
-        {(m & kShiftWord) != 0, &CurrentCharFormat.format.edge, kFontEdgeSwatch},
-        {(m & kAltWord) != 0, &CurrentCharFormat.format.shadow, kFontShadowSwatch},
-    };
-    HWND fontPanel = PanelWindows[kPanelFontWnd];
-    for (const Target &t : targets) {
-        if (!t.wanted)
-            continue;
-        t.slot->fillKind = 0;
-        std::memcpy(&t.slot->fill.color, &preset, sizeof preset);
-        if (fontPanel)
-            FontPanelDrawFillSwatch(fontPanel, t.id - 1);
-    }
-    if (PanelIs(kPanelFontWnd))
-        FontPanelDrawSample();
-}
-
 void ApplyToShapePanel(const ColorFillRecord &preset) {
     const int m = CanvasModifierWord;
     const bool anyKey = (m & (kShiftWord | kCtrlWord | kAltWord)) != 0;
@@ -89,6 +64,32 @@ void ApplyToShapePanel(const ColorFillRecord &preset) {
 
 } // namespace
 
+void ApplyFillToTextFormat(int fillKind, const void *fill, size_t bytes) {
+    const int m = CanvasModifierWord;
+    const bool anyKey = (m & (kShiftWord | kCtrlWord | kAltWord)) != 0;
+    struct Target {
+        bool wanted;
+        FillSlot *slot;
+        int id;
+    } targets[] = {
+        {!anyKey || (m & kCtrlWord) != 0, &CurrentCharFormat.format.face, kFontFaceSwatch},
+        {(m & kShiftWord) != 0, &CurrentCharFormat.format.edge, kFontEdgeSwatch},
+        {(m & kAltWord) != 0, &CurrentCharFormat.format.shadow, kFontShadowSwatch},
+    };
+    HWND fontPanel = PanelWindows[kPanelFontWnd];
+    for (const Target &t : targets) {
+        if (!t.wanted)
+            continue;
+        t.slot->fillKind = static_cast<uint16_t>(fillKind);
+        std::memcpy(t.slot->fill.bytes, fill,
+                    bytes < sizeof t.slot->fill.bytes ? bytes : sizeof t.slot->fill.bytes);
+        if (fontPanel)
+            FontPanelDrawFillSwatch(fontPanel, t.id - 1);
+    }
+    if (PanelIs(kPanelFontWnd))
+        FontPanelDrawSample();
+}
+
 int IsColorPresetFilled(const ColorFillRecord &record) {
     return record.stopCount >= 1 ? 1 : 0;
 }
@@ -100,7 +101,7 @@ int ApplyColorPreset(int slot) {
     if (!ReadColorShader(slot, &preset) || !IsColorPresetFilled(preset))
         return 0;
     if (TaskNumber == kTextTask && (PanelIs(kPanelFontWnd) || PanelIs(kPanelFmapWnd))) {
-        ApplyToTextFormat(preset);
+        ApplyFillToTextFormat(0, &preset, sizeof preset);
         return 1;
     }
     if (TaskNumber == kShapeTask && PanelIs(kPanelShapeWnd)) {

@@ -2,6 +2,7 @@
 // hooks the tests use. Internal to presets/ (and its tests). User-interface thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/document/records.h"
@@ -25,6 +26,11 @@ int IsColorPresetFilled(const ColorFillRecord &record);
 // Applies colour slot 0..499 by the current task, the right-column panel and the modifier
 // word (CanvasModifierWord). 1 when a preset was read and reached a target.
 int ApplyColorPreset(int slot);
+// A colour (fillKind 0, a ColorFillRecord) or picture fill (1, an ImageFillRecord) of bytes put into the text
+// format's fills by the modifier word: none held, the face only; otherwise Ctrl the face, Shift the edge and
+// Alt the shadow, each one held. Their swatches are redrawn, and the sample when the text format panel is the
+// current one. Shared with the texture presets.
+void ApplyFillToTextFormat(int fillKind, const void *fill, size_t bytes);
 // The 44 x 44 thumbnail of a fill over the cell background, 0x00RRGGBB pixels.
 void RenderColorThumbnail(const ColorFillRecord *fill, uint32_t *pixels);
 // The colour panel's store mode ends; fill with a fresh thumbnail written into slot. 1 when

@@ -288,3 +288,14 @@ int OpenVideoShaderFile(HWND window) {
 int SaveVideoShaderFileCopy(HWND window) {
     return SaveLibraryCopy(kShaderVideo, window);
 }
+
+// The steps above as the page-template library's commands use them.
+int RefocusCanvasWith(int result) {
+    return Refocused(result);
+}
+void ShowLibraryPathBox(HWND window, const char *path, int caption) {
+    ShowPath(window, path, caption);
+}
+bool LibraryOverwriteAllowed(HWND window, const char *path) {
+    return OverwriteAllowed(window, path);
+}

@@ -42,7 +42,16 @@ int IsPageShaderPageFile(const char *path);
 // page is empty otherwise).
 int ReadPageShaderPage(const char *path, PageRecord *page);
 
+// 1 when path holds a page-template library: its length, header text and slot count.
+int IsPageShaderLibraryFile(const char *path);
+
 // ---- Templates (slots 0-based) ----------------------------------------------------------------
+// ApplyPageShader's work once the slot's path is known: the page file read and its template
+// applied to the working page. A file that cannot be read is shown once (a missing one only
+// when asDefault is 0). 1 when applied.
+int ApplyPageShaderFile(const char *path, int asDefault);
+// The template clipboard emptied (the program's start has it empty).
+void ForgetPageShaderClipboard();
 int StoreSelectionAsPageShader(HWND panel, int slot);
 int CopyPageShaderToSlot(HWND panel, int source, int target);
 

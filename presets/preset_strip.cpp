@@ -146,7 +146,7 @@ void ResetState(PresetStripState &s, const PresetStripMember &m) {
     const PresetStripMember *member = &m;
     std::memset(&s, 0, sizeof s);
     s.member = member;
-    s.rowCount = kStripRowCount;
+    s.rowCount = m.lastRow;
     s.sourceSlot = -1;
     for (int i = 0; i < m.normalButtonCount && i < kStripMaxButtons; ++i) {
         const StripButtonSpec &b = m.normalButtons[i];
@@ -189,6 +189,8 @@ void OnDestroy(PresetStripState &s, HWND window) {
         return;
     if (PanelHoverWindow() == window)
         ReleasePanelHover(window);
+    if (ConfinedCursorWindow() == window)
+        ConfineCursorToWindow(0);
     CloseTooltip(s.normalTooltip);
     CloseTooltip(s.extendedTooltip);
     s.normalTooltip = s.extendedTooltip = 0;
@@ -279,7 +281,22 @@ void TrackPress(PresetStripState &s, int hit) {
 }
 
 bool CanvasTakesMouse(const PresetStripState &s) {
-    return CanvasButtonDown && (s.member->passMouseAlways || !ObjectDragActive);
+    return !s.member->keepsMouse && CanvasButtonDown && (s.member->passMouseAlways || !ObjectDragActive);
+}
+
+bool HoldsPointer(PresetStripState &s) {
+    return s.window && s.member->holdsPointer && s.member->holdsPointer(s);
+}
+
+// A library command whose dialog needs the whole screen: a strip that holds the pointer frees
+// it while the command runs and holds it again afterwards.
+void RunCommandWithPointerFree(PresetStripState &s, void (*command)(PresetStripState &)) {
+    const bool held = HoldsPointer(s);
+    if (held)
+        ConfineCursorToWindow(0);
+    command(s);
+    if (held && s.window && IsWindowVisible(s.window))
+        ConfineCursorToWindow(s.window);
 }
 
 // A drag that began on the canvas goes on there: the point in canvas coordinates, packed in
@@ -372,6 +389,16 @@ void RunLibraryCommand(PresetStripState &s, int (*command)(HWND)) {
     RedrawPresetStripCells(s);
 }
 
+void OpenLibrary(PresetStripState &s) {
+    RunLibraryCommand(s, s.member->openLibrary);
+}
+
+void RebuildLibrary(PresetStripState &s) {
+    if (s.member->rebuildLibrary)
+        s.member->rebuildLibrary(s.window);
+    RedrawPresetStripCells(s);
+}
+
 void ApplyCell(PresetStripState &s, int cell) {
     const int slot = PresetStripSlotOfCell(s, cell);
     s.lastPick = s.scrollRow * 10 + cell;
@@ -411,6 +438,8 @@ void Click(PresetStripState &s, int p, int q) {
         break;
     case StripButtonRole::kShrink:
         ShrinkPresetStrip(s);
+        if (HoldsPointer(s))
+            ConfineCursorToWindow(s.window);
         break;
     case StripButtonRole::kNew:
         SetHover(s, q);
@@ -418,7 +447,11 @@ void Click(PresetStripState &s, int p, int q) {
         break;
     case StripButtonRole::kLoad:
         SetHover(s, q);
-        RunLibraryCommand(s, s.member->openLibrary);
+        RunCommandWithPointerFree(s, OpenLibrary);
+        break;
+    case StripButtonRole::kRebuild:
+        SetHover(s, q);
+        RunCommandWithPointerFree(s, RebuildLibrary);
         break;
     case StripButtonRole::kSave:
         SetHover(s, q);
@@ -498,6 +531,8 @@ void PresetStripRightClick(PresetStripState &s, HWND window, int x, int y) {
 namespace {
 
 void OnKeyDown(PresetStripState &s, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (s.member->key && s.member->key(s, message, wParam, lParam))
+        return;
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE && s.extended) {
         ShrinkPresetStrip(s);
         if (EditCanvasWindow)
@@ -548,7 +583,7 @@ void SetCanvasClipForExtension(PresetStripState &s) {
 } // namespace
 
 // ---- Arithmetic and tables -------------------------------------------------------------------
-int PresetStripScrollTarget(int row, int code, int thumb, int lastRow) {
+int PresetStripScrollTarget(int row, int code, int thumb, int lastRow, int pageRows) {
     int target;
     switch (code) {
     case SB_LINEUP:
@@ -558,10 +593,10 @@ int PresetStripScrollTarget(int row, int code, int thumb, int lastRow) {
         target = row + 1;
         break;
     case SB_PAGEUP:
-        target = row - 4;
+        target = row - pageRows;
         break;
     case SB_PAGEDOWN:
-        target = row + 4;
+        target = row + pageRows;
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
@@ -666,6 +701,11 @@ LRESULT PresetStripProc(PresetStripState &s, HWND window, UINT message, WPARAM w
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_SHOWWINDOW:
+        // A strip hidden by a task switch or its panel lets go of the pointer at once.
+        if (!wParam && ConfinedCursorWindow() == window)
+            ConfineCursorToWindow(0);
+        break;
     case WM_VSCROLL:
         // Only the shown view's bar scrolls; its one notification per action moves the row once.
         if (HWND(lParam) == CurrentBar(s) || lParam == 0)
@@ -687,7 +727,10 @@ LRESULT PresetStripProc(PresetStripState &s, HWND window, UINT message, WPARAM w
             return 0;
         break;
     case WM_RBUTTONDOWN:
-        PresetStripRightClick(s, window, x, y);
+        if (s.member->rightClick)
+            s.member->rightClick(s, x, y);
+        else
+            PresetStripRightClick(s, window, x, y);
         break;
     case WM_KILLFOCUS:
         SetHover(s, 0);
@@ -721,8 +764,10 @@ void ExtendPresetStrip(PresetStripState &s) {
     if (!s.member)
         return;
     // Whatever else is extended goes first, taking its clip region with it.
-    ShrinkExtendedPanel();
-    SetCanvasClipForExtension(s);
+    if (s.member->extendShrinksOthers)
+        ShrinkExtendedPanel();
+    if (s.member->clipShape != StripClipShape::kNone)
+        SetCanvasClipForExtension(s);
     const StripPlace &e = s.member->extendedPlace;
     s.extended = 1;
     if (s.member->extendedFlag)
@@ -737,14 +782,22 @@ void ExtendPresetStrip(PresetStripState &s) {
         InvalidateRect(s.window, nullptr, FALSE);
     }
     SetBarPosition(s.extendedBar, s.scrollRow);
+    if (HoldsPointer(s))
+        ConfineCursorToWindow(s.window);
 }
 
 void ShrinkPresetStrip(PresetStripState &s) {
-    // Only an extended strip owns the clip region; a normal one has nothing to give back.
-    if (!s.member || !s.extended)
+    // Only an extended strip owns the clip region; a normal one has nothing to give back but
+    // its flag, which must not say otherwise.
+    if (!s.member)
         return;
+    if (!s.extended) {
+        if (s.member->extendedFlag)
+            *s.member->extendedFlag = 0;
+        return;
+    }
     CanvasInputHold = 1;
-    if (CanvasClipRegion) {
+    if (s.member->clipShape != StripClipShape::kNone && CanvasClipRegion) {
         DeleteObject(CanvasClipRegion);
         CanvasClipRegion = 0;
     }
@@ -761,22 +814,38 @@ void ShrinkPresetStrip(PresetStripState &s) {
     }
     if (EditCanvasWindow)
         SetTimer(EditCanvasWindow, kCanvasRefocusTimer, 10, nullptr);
-    s.scrollRow = PresetStripRowOfPick(s.lastPick, s.member->firstCellId);
+    if (!s.member->shrinkKeepsRow)
+        s.scrollRow = PresetStripRowOfPick(s.lastPick, s.member->firstCellId);
+    else if (s.scrollRow < 0)
+        s.scrollRow = 0;
     SetBarPosition(s.normalBar, s.scrollRow);
     s.hoverId = 0;
     if (s.window && PanelHoverWindow() == s.window)
         ReleasePanelHover(s.window);
+    // A hold on the larger rectangle would let the pointer leave the strip: whoever shrinks the
+    // strip frees it, and a strip that goes on holding the pointer takes it again.
+    if (s.window && ConfinedCursorWindow() == s.window)
+        ConfineCursorToWindow(0);
 }
 
 void ScrollPresetStrip(PresetStripState &s, int code, int thumb) {
     if (!s.member)
         return;
-    const int target = PresetStripScrollTarget(s.scrollRow, code, thumb, LastRow(s));
+    const int target = PresetStripScrollTarget(s.scrollRow, code, thumb, LastRow(s), s.member->pageRows);
     if (target < 0)
         return;
     s.scrollRow = target;
     SetBarPosition(CurrentBar(s), target);
     RedrawPresetStripCells(s);
+}
+
+void SetPresetStripRow(PresetStripState &s, int row) {
+    if (!s.member)
+        return;
+    const int last = LastRow(s);
+    s.scrollRow = row < 0 ? 0 : row > last ? last : row;
+    SetBarPosition(s.normalBar, s.scrollRow);
+    SetBarPosition(s.extendedBar, s.scrollRow);
 }
 
 void RedrawPresetStripCells(PresetStripState &s) {

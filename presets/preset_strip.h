@@ -33,7 +33,8 @@ enum class StripButtonRole : int {
     kLoad,
     kSave,
     kPin,
-    kToggle, // the colour and texture strips switch between themselves
+    kToggle,  // the colour and texture strips switch between themselves
+    kRebuild, // the effect strips rebuild the user catalogues (rebuildLibrary)
 };
 
 struct StripButtonSpec {
@@ -58,6 +59,7 @@ struct StripPlace {
 enum class StripClipShape : int {
     kAbove,        // the canvas above the extended strip's top
     kLeftAndBelow, // the canvas left of the strip and below its bottom (strips above the page)
+    kNone,         // no clip region: the strip holds the pointer, so the canvas gets no input
 };
 
 struct PresetStripState;
@@ -107,6 +109,21 @@ struct PresetStripMember {
     void (*cellPressed)(PresetStripState &strip, int cell, int slot, int full);
     // Optional: drawn after the background and before the buttons and cells.
     void (*paintExtras)(PresetStripState &strip, HDC dc);
+    // ---- Where the effect strips differ; the defaults are those of the preset strips. ----
+    int lastRow = kStripRowCount; // the highest first row of the normal view (extended: 3 less)
+    int pageRows = 4;             // rows a page up or page down moves
+    int extendShrinksOthers = 1;  // extending first shrinks whatever else is extended
+    int shrinkKeepsRow = 0;       // shrinking keeps the row (else: the row of the last pick)
+    int keepsMouse = 0;           // nothing is ever passed to the canvas, not even a canvas drag
+    // 1 while the strip holds the pointer inside itself: it is held again after each change of
+    // view and freed while a library dialog runs. Null: never.
+    int (*holdsPointer)(PresetStripState &strip) = nullptr;
+    // The kRebuild button's command (the cells are redrawn after it).
+    void (*rebuildLibrary)(HWND window) = nullptr;
+    // Replaces the right-click list when set.
+    void (*rightClick)(PresetStripState &strip, int x, int y) = nullptr;
+    // Takes the key messages first when set: 1 when handled (nothing goes to the canvas).
+    int (*key)(PresetStripState &strip, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
 };
 
 // One set per strip window, owned by the strip.
@@ -141,7 +158,7 @@ struct PresetStripState {
 // ---- The pattern ---------------------------------------------------------------------------
 // Row arithmetic: the row a WM_VSCROLL code asks for from row (thumb for the thumb codes,
 // clamped), lastRow 49 or 46; -1 for a code that moves nothing.
-int PresetStripScrollTarget(int row, int code, int thumb, int lastRow);
+int PresetStripScrollTarget(int row, int code, int thumb, int lastRow, int pageRows = 4);
 // The normal view's row that shows the cell applied last (0 when none).
 int PresetStripRowOfPick(int lastPick, int firstCellId);
 // The slot a cell id shows at a row; -1 for an id that is no cell of the view.
@@ -176,6 +193,8 @@ void ShrinkPresetStrip(PresetStripState &strip);
 void ScrollPresetStrip(PresetStripState &strip, int code, int thumb);
 // The current view's cells redrawn from slot r x 10 (only the cells).
 void RedrawPresetStripCells(PresetStripState &strip);
+// The row set (clamped to the current view) and shown on both bars; the cells are not redrawn.
+void SetPresetStripRow(PresetStripState &strip, int row);
 // The looks of one item: 0 rest, 1 hover, 2 pressed (the pin takes its own looks by its flag).
 void DrawPresetStripItem(PresetStripState &strip, int id, int look);
 // The right button on a client point: over a cell the shared drop-down list opens for its

@@ -175,8 +175,8 @@ void ApplyPageShader(int slot, int asDefault);
 constexpr int kPageShaderThumbWidth = 98;
 constexpr int kPageShaderThumbHeight = 74;
 // path (256 bytes) := the page file of page-template slot (0-based), thumbnail := its picture.
-// 1 when read; 0 when the library cannot be read (its message shown, path empty, thumbnail
-// black).
+// 1 when read; 0 when the library cannot be read (path empty, thumbnail black; no message, as
+// the panel reads it while painting).
 int ReadPageShaderSlot(int slot, char *path, uint32_t *thumbnail);
 // The page-template panel as the picker of the document's default template: its picking flag
 // set, its buttons disabled (its library back to the program's own), made the current

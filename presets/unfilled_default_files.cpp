@@ -9,6 +9,7 @@
 
 #include "core/shell/folders.h"
 #include "platform/kernel/file.h"
+#include "presets/page_templates.h"
 #include "presets/presets.h"
 #include "presets/shader_kinds.h"
 
@@ -71,6 +72,20 @@ bool IsUnfilledLibrary(ShaderKind kind, const char *path) {
     return unfilled;
 }
 
+// A page-template library with its header and count, whole, and every slot zero: no page-file
+// path and a black thumbnail where a real empty library has the blank picture.
+bool IsUnfilledPageTemplateLibrary(const char *path) {
+    if (!IsPageShaderLibraryFile(path))
+        return false;
+    FILE *stream = FileOpen(path, "rb");
+    if (!stream)
+        return false;
+    const bool unfilled = std::fseek(stream, long(kPageShaderHeadBytes), SEEK_SET) == 0 &&
+                          ZerosFollow(stream, kPageShaderFileBytes - kPageShaderHeadBytes);
+    std::fclose(stream);
+    return unfilled;
+}
+
 } // namespace
 
 int IsUnfilledDefaultDataFile(const char *path) {
@@ -81,6 +96,8 @@ int IsUnfilledDefaultDataFile(const char *path) {
     for (const char *catalog : kCatalogExtensions)
         if (strcasecmp(extension, catalog) == 0)
             return IsUnfilledCatalog(path) ? 1 : 0;
+    if (strcasecmp(extension, "SHP") == 0)
+        return IsUnfilledPageTemplateLibrary(path) ? 1 : 0;
     for (int k = 0; k < kShaderKindCount; ++k) {
         const ShaderKind kind = static_cast<ShaderKind>(k);
         if (strcasecmp(extension, ShaderKindOf(kind).extension) == 0)

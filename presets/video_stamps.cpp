@@ -98,8 +98,8 @@ bool ReadPosterPath(FILE *library, int slot, char (&path)[kPosterPathBytes]) {
 
 } // namespace
 
-int IsVideoStampFile(const char *path) {
-    if (!path || !path[0])
+int IsNumberedFileOfFolder(const char *path, const char *folder, const char *prefix, const char *extension) {
+    if (!path || !path[0] || !folder || !prefix || !extension)
         return 0;
     const size_t length = strnlen(path, kPosterPathBytes);
     if (length >= kPosterPathBytes)
@@ -111,33 +111,32 @@ int IsVideoStampFile(const char *path) {
     if (cut == std::string::npos)
         return 0;
     const std::string name = text.substr(cut + 1);
-    if (name.size() < 7 || !SameTextIgnoringCase(name.substr(0, 3), "vid") ||
-        !SameTextIgnoringCase(name.substr(name.size() - 4), ".vid"))
+    const std::string ending = std::string(".") + extension;
+    const size_t head = std::strlen(prefix);
+    if (name.size() < head + ending.size() || !SameTextIgnoringCase(name.substr(0, head), prefix) ||
+        !SameTextIgnoringCase(name.substr(name.size() - ending.size()), ending))
         return 0;
-    const std::string folder = FullPath(text.substr(0, cut).c_str());
-    const std::string stamps = FullPath(StampFolder().c_str());
-    if (folder.empty() || stamps.empty() || !SameTextIgnoringCase(folder, stamps))
+    const std::string parent = FullPath(text.substr(0, cut).c_str());
+    const std::string expected = FullPath(folder);
+    if (parent.empty() || expected.empty() || !SameTextIgnoringCase(parent, expected))
         return 0;
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
 }
 
-int DeleteVideoStampFile(const char *path) {
-    return IsVideoStampFile(path) && DeleteFileA(path) ? 1 : 0;
-}
-
-void MakeVideoStampPath(char *path) {
+void MakeNumberedFilePath(const char *folder, const char *prefix, const char *extension, char *path) {
     if (!path)
         return;
     path[0] = 0;
-    const std::string folder = StampFolder();
-    CreateDirectoryA(folder.c_str(), nullptr);
+    if (!folder || !prefix || !extension)
+        return;
+    CreateDirectoryA(folder, nullptr);
     for (int attempt = 0; attempt < kNameAttempts; attempt++) {
         char temporary[MAX_PATH + 8] = {};
-        if (!GetTempFileNameA(folder.c_str(), "Vid", 0, temporary))
+        if (!GetTempFileNameA(folder, prefix, 0, temporary))
             return;
         DeleteFileA(temporary);
-        if (!ReplaceFileExtension(temporary, "vid", sizeof temporary))
+        if (!ReplaceFileExtension(temporary, extension, sizeof temporary))
             return;
         if (GetFileAttributesA(temporary) != INVALID_FILE_ATTRIBUTES)
             continue;
@@ -147,6 +146,18 @@ void MakeVideoStampPath(char *path) {
         std::memcpy(path, temporary, length + 1);
         return;
     }
+}
+
+int IsVideoStampFile(const char *path) {
+    return IsNumberedFileOfFolder(path, StampFolder().c_str(), "vid", "vid");
+}
+
+int DeleteVideoStampFile(const char *path) {
+    return IsVideoStampFile(path) && DeleteFileA(path) ? 1 : 0;
+}
+
+void MakeVideoStampPath(char *path) {
+    MakeNumberedFilePath(StampFolder().c_str(), "Vid", "vid", path);
 }
 
 int SaveVideoPosterFrame(const char *path, ObjectRecord *video) {

@@ -254,14 +254,14 @@ SECTIONS = [
         ("REMAKE", "Draw the characters again at this size and width"),
     ]),
     ("EshdExtd", [
-        ("NEWO", "New effect library"),
-        ("LOAD", "Open an effect library"),
-        ("SAVE", "Save a copy of the library"),
         ("SHRK", "Shrink the strip"),
+        ("TOGL", "Switch between the built-in effects and the picture effects"),
+        ("LOAD", "Open an effect catalogue"),
+        ("UMAKE", "Rebuild the user effect catalogues from your pictures"),
     ]),
     ("EshdShrk", [
         ("EXTD", "Extend the strip"),
-        ("PIN", "Keep the strip open"),
+        ("TOGL", "Switch between the built-in effects and the picture effects"),
     ]),
     ("CshdExtd", [
         ("NEWO", "New preset library"),
@@ -405,7 +405,7 @@ SECTIONS = [
         ("NEWO", "New template library"),
         ("LOAD", "Open a template library"),
         ("SAVE", "Save a copy of the library"),
-        ("UMAKE", "Make a template of the page"),
+        ("BKGR", "Templates carry the page background"),
     ]),
     ("ImgAdj", [
         ("APLY", "Apply"),

@@ -133,7 +133,11 @@ int ImageRecordFrameCount(const ImageRecord *record) {
     return record ? record->info.frameCount : 0;
 }
 
+int ImageLoadDirect = 0;
+
 int LoadImageFile(HWND, char *path, ImageRecord *record, int lookupOrder) {
+    const bool direct = ImageLoadDirect != 0;
+    ImageLoadDirect = 0;
     if (!path || !path[0] || !record)
         return 0;
     char name[kPathBufferSize] = "";
@@ -156,7 +160,7 @@ int LoadImageFile(HWND, char *path, ImageRecord *record, int lookupOrder) {
         std::strcpy(found, path);
         place = 0;
     }
-    for (int i = 0; i < 3 && place < 0; ++i) {
+    for (int i = 0; i < 3 && place < 0 && !direct; ++i) {
         char candidate[kPathBufferSize];
         if (JoinFolderAndName(candidate, folders[i], name) && FileReadable(candidate)) {
             std::strcpy(found, candidate);

@@ -35,6 +35,9 @@ enum ImageLookupOrder : int {
 // rewritten to the found place when the picture came from the second or third folder
 // tried. The window is not consulted.
 int LoadImageFile(HWND window, char *path, ImageRecord *record, int lookupOrder);
+// Set by a caller just before LoadImageFile to have that one call open the path as given
+// only, without trying the folders; every call clears it again.
+extern int ImageLoadDirect;
 
 // Size and frame count of a loaded picture (frame count 1 for pictures the file information
 // has no count for; 0 for an empty record).

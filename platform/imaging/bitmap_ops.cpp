@@ -2,6 +2,7 @@
 // own DIB transfers so clipping, mapping and the surface's depth are the layer's concern.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -108,11 +109,16 @@ int L_PaintDC(HDC dc, const KitBitmap *bitmap, const RECT *source, const RECT *s
     if (!dc || !ValidPixels(bitmap))
         return KIT_ERR_BAD_ARGUMENT;
     const RECT src = source ? *source : RECT{0, 0, bitmap->width, bitmap->height};
-    const RECT dst = destination ? *destination : RECT{0, 0, src.right - src.left, src.bottom - src.top};
-    const LONG sw = src.right - src.left, sh = src.bottom - src.top;
-    const LONG dw = dst.right - dst.left, dh = dst.bottom - dst.top;
-    if (sw <= 0 || sh <= 0)
+    // A damaged record's rectangle may span more than a LONG holds: refused.
+    const int64_t sw64 = int64_t(src.right) - src.left, sh64 = int64_t(src.bottom) - src.top;
+    if (sw64 <= 0 || sh64 <= 0 || sw64 > INT32_MAX || sh64 > INT32_MAX)
         return KIT_ERR_BAD_ARGUMENT;
+    const LONG sw = LONG(sw64), sh = LONG(sh64);
+    const RECT dst = destination ? *destination : RECT{0, 0, sw, sh};
+    const int64_t dw64 = int64_t(dst.right) - dst.left, dh64 = int64_t(dst.bottom) - dst.top;
+    if (dw64 < INT32_MIN || dw64 > INT32_MAX || dh64 < INT32_MIN || dh64 > INT32_MAX)
+        return KIT_ERR_BAD_ARGUMENT;
+    const LONG dw = LONG(dw64), dh = LONG(dh64);
     if (dw == 0 || dh == 0)
         return KIT_SUCCESS;
 
@@ -142,7 +148,11 @@ int L_PaintDC(HDC dc, const KitBitmap *bitmap, const RECT *source, const RECT *s
     DibView view;
     MakeDibView(bitmap, pixels.bits(), &view);
     // A bottom-up DIB's source rectangle is measured from its lower edge.
-    const LONG ySrc = bitmap->viewPerspective == KIT_BOTTOM_LEFT ? bitmap->height - src.bottom : src.top;
+    const int64_t ySrc64 =
+        bitmap->viewPerspective == KIT_BOTTOM_LEFT ? int64_t(bitmap->height) - src.bottom : src.top;
+    if (ySrc64 < INT32_MIN || ySrc64 > INT32_MAX)
+        return KIT_ERR_BAD_ARGUMENT;
+    const LONG ySrc = LONG(ySrc64);
 
     const int saved = clipped ? SaveDC(dc) : 0;
     if (clipped &&

@@ -28,6 +28,8 @@
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "presets/page_template_panel.h"
+#include "presets/page_templates.h"
 #include "presets/presets.h"
 #include "tests/core/named_pages.h"
 #include "tests/core/program_run_fixture.h"
@@ -67,6 +69,8 @@ class DefaultPagePanel : public ProgramRunTest {
         ASSERT_TRUE(panel_);
         speed_ = CreateEspdWnd(PlatInstance(), host_);
         timing_ = CreateEdtmWnd(PlatInstance(), host_);
+        RegisterPgObjWnd(PlatInstance());
+        templates_ = CreatePgObjWnd(PlatInstance(), host_);
         MakeNamedPages(2);
         PageModified = DocumentModified = 0;
     }
@@ -80,7 +84,7 @@ class DefaultPagePanel : public ProgramRunTest {
         CloseEffectSpeedPanel();
         if (TimingPopupIsOpen())
             HideTimingPopup(timing_);
-        for (HWND w : {panel_, speed_, timing_, host_})
+        for (HWND w : {panel_, speed_, timing_, templates_, host_})
             if (w)
                 DestroyWindow(w);
         ClearPendingModes();
@@ -145,6 +149,7 @@ class DefaultPagePanel : public ProgramRunTest {
     HWND panel_ = 0;
     HWND speed_ = 0;
     HWND timing_ = 0;
+    HWND templates_ = 0;
     bool soundStarted_ = false;
 };
 
@@ -510,15 +515,19 @@ TEST_F(DefaultPagePanel, TheSwitchWithNoTemplateOpensThePickerAndTheNextPaintTur
     DocumentSettings.defaultPage.attr54 = 0;
     OpenDefaultPageProperties();
     const int boxes = TestMessageBoxCount();
-    TestQueueMessageBoxAnswer(IDOK);
     Click(3);
-    EXPECT_EQ(TestMessageBoxCount(), boxes + 1) << "the picker says it is not there yet";
+    EXPECT_EQ(PgObjPickingMode, 1) << "the template panel picks";
+    EXPECT_EQ(ConfinedCursorWindow(), PgObjWindow);
     EXPECT_EQ(DocumentSettings.defaultPage.attr52, 1);
+    LeaveDefaultTemplatePicker();
+    EXPECT_EQ(PgObjPickingMode, 0);
+    EXPECT_EQ(ConfinedCursorWindow(), HWND(0));
     Paint();
-    EXPECT_EQ(DocumentSettings.defaultPage.attr52, 0);
-    TestQueueMessageBoxAnswer(IDOK);
+    EXPECT_EQ(DocumentSettings.defaultPage.attr52, 0) << "nothing was picked";
     Click(19);
-    EXPECT_EQ(TestMessageBoxCount(), boxes + 2);
+    EXPECT_EQ(PgObjPickingMode, 1);
+    LeaveDefaultTemplatePicker();
+    EXPECT_EQ(TestMessageBoxCount(), boxes);
 }
 
 TEST_F(DefaultPagePanel, TheSwitchTurnsOffAndOnWithATemplateNumber) {

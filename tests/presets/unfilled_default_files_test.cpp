@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/document/page_store.h"
 #include "core/shell/display_mode.h"
 #include "core/shell/folders.h"
 #include "core/shell/tasks.h"
 #include "platform/kernel/file.h"
 #include "presets/presets.h"
 #include "presets/shader_kinds.h"
+#include "render/engine.h"
 #include "tests/case_names.h"
 #include "tests/platform/headless_fixture.h"
 
@@ -180,11 +182,59 @@ TEST_F(UnfilledDefaultFilesTest, ACatalogWithoutFoundFlagsOrPicturesIsUnfilled) 
     EXPECT_EQ(Unfilled("SYSTEM0.EFG"), 0) << "cut short";
 }
 
+// A page-template library as the earlier empty writer left it: header text, count 100, zeros.
+std::vector<uint8_t> UnfilledPageLibrary() {
+    std::vector<uint8_t> bytes(kPageShaderFileBytes, 0);
+    std::snprintf(reinterpret_cast<char *>(bytes.data()), 256, "KELMORA Orvane Tavirex Page Shader File");
+    bytes[256] = 100;
+    return bytes;
+}
+
+TEST_F(UnfilledDefaultFilesTest, AZeroBodiedPageTemplateLibraryIsUnfilledAndARealOneIsNot) {
+    WriteAll(Sys("KELMORA.SHP"), UnfilledPageLibrary());
+    EXPECT_EQ(Unfilled("KELMORA.SHP"), 1);
+
+    // The real empty writer puts the blank picture (a default page over PgObjBk.JPG) in every slot.
+    PageSize = SIZE{640, 480};
+    ASSERT_EQ(StartRenderEngine(), 0);
+    fs::create_directories(Sys("MENURES"));
+    fs::copy_file(TAVIREX_PROGRAM_FOLDER "/SYS/MENURES/PgObjBk.JPG", Sys("MENURES/PgObjBk.JPG"));
+    FILE *stream = FileOpen(Sys("KELMORA.SHP").c_str(), "wb");
+    ASSERT_NE(stream, nullptr);
+    WriteEmptyPageShaderFile(0, stream);
+    std::fclose(stream);
+    FreeRenderEngine();
+    EXPECT_EQ(Unfilled("KELMORA.SHP"), 0) << "its free slots hold the blank picture";
+
+    const std::vector<uint8_t> unfilled = UnfilledPageLibrary();
+    const struct {
+        const char *what;
+        size_t at;
+    } changes[] = {
+        {"slot 0 path", 260},
+        {"slot 0 thumbnail", 260 + 256 + 3},
+        {"slot 50 path", 260 + 50 * 29264 + 10},
+        {"slot 99 thumbnail", kPageShaderFileBytes - 1},
+        {"header text", 12},
+        {"count", 256},
+    };
+    for (const auto &change : changes) {
+        std::vector<uint8_t> bytes = unfilled;
+        bytes[change.at] ^= 1;
+        WriteAll(Sys("KELMORA.SHP"), bytes);
+        EXPECT_EQ(Unfilled("KELMORA.SHP"), 0) << change.what;
+    }
+    std::vector<uint8_t> cut = unfilled;
+    cut.pop_back();
+    WriteAll(Sys("KELMORA.SHP"), cut);
+    EXPECT_EQ(Unfilled("KELMORA.SHP"), 0) << "cut short";
+}
+
 TEST_F(UnfilledDefaultFilesTest, OtherFilesAndMissingOnesAreNotUnfilled) {
     EXPECT_EQ(Unfilled("KELMORA.SHI"), 0) << "missing";
     EXPECT_EQ(IsUnfilledDefaultDataFile(nullptr), 0);
     EXPECT_EQ(IsUnfilledDefaultDataFile(""), 0);
-    // The page-template library and the shape set are not taken over here.
+    // A page-template library without its header, and the shape set, are not taken over.
     WriteAll(Sys("KELMORA.SHP"), std::vector<uint8_t>(kPageShaderFileBytes, 0));
     EXPECT_EQ(Unfilled("KELMORA.SHP"), 0);
     WriteAll(Sys("SYSTEM0.SET"), std::vector<uint8_t>(kShapeSetBytes, 0));

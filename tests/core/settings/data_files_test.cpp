@@ -26,12 +26,23 @@ void Spy(int index, int percent) {
     g_written.emplace_back(index, percent);
 }
 
+// The current catalogue and library paths, as at start-up: empty, so the default files of this
+// test's SYS folder are the ones tried.
+void ForgetCurrentPaths() {
+    for (char *path : {GraphicEffectCatalogPath, ProgEffectCatalogPath, ObjectInCatalogPath, ObjectOutCatalogPath,
+                       PageTypeCatalogPath, ShapeSetPath, ClipArtLibraryPath, ColorLibraryPath, FontLibraryPath,
+                       ShapeLibraryPath, TextureLibraryPath, BackgroundLibraryPath, PageTemplateLibraryPath,
+                       VideoLibraryPath})
+        path[0] = 0;
+}
+
 class DefaultDataFiles : public ProgramFolderTest {
   protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
         g_written.clear();
         SetDataFileSpyForTests(Spy);
+        ForgetCurrentPaths(); // a test that made the strips left them in its own folder
         // The writers draw empty library slots and missing catalogue pictures from the program's
         // own pictures, as in an installed program folder.
         SetMenuResourceFolder(TAVIREX_PROGRAM_FOLDER "/SYS/MENURES/");
@@ -41,6 +52,7 @@ class DefaultDataFiles : public ProgramFolderTest {
     }
     void TearDown() override {
         SetDataFileSpyForTests(nullptr);
+        ForgetCurrentPaths();
         SetMenuResourceFolder("");
         ProgramFolderTest::TearDown();
     }
