@@ -87,3 +87,19 @@ void SetObjectInEffectFromStrip(int n);
 void SetObjectOutEffectFromStrip(int n);
 // Hides the strip and gives the bottom of the window back to the owner's strip.
 void CloseObjectEffectStrip(HWND strip);
+
+// ---- The image-effect picture strip ------------------------------------------------------------
+// "ImshWnd": picks the mask picture of the picture fill that the panel of owner code
+// GraphicEffectPickerOwner (panels/panels.h: 1 image, 2 background, 3 texture) edits. Opened by
+// OpenMaskPictureStrip (presets/presets.h); ShrinkImshWnd there too.
+PresetStripState &ImageEffectStrip();
+LRESULT CALLBACK ImshWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void ExtendImshWnd(HWND strip);
+void RedrawImshCells(HWND strip);
+// The owner's mask picture becomes the current graphic-effect catalogue's base number + slot
+// (16 bits) and the owner's mask thumbnail and preview are redrawn. Nothing is stored when the
+// base cannot be read (its path is shown) or the owner code is none of 1..3.
+void ApplyImageEffectPicture(int slot);
+// Back to the normal view, the pointer freed, the strip hidden and the owner task's own strip
+// (clip-art, background or text-style) shown on top again.
+void CloseImshWnd();

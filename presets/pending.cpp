@@ -20,19 +20,9 @@
 
 TAVIREX_PENDING_PANEL(PgtpWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 73, 729, 72)
 TAVIREX_PENDING_PANEL(EshdWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 650, 729, 72)
-TAVIREX_PENDING_PANEL(ImshWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 0, 650, 729, 72)
-TAVIREX_PENDING_PANEL(ShapeTypeWnd, GRAY_BRUSH, CS_BYTEALIGNWINDOW, Child, 739, 203, 268, 74)
 
 // ---- Enabling and shrinking the strips -----------------------------------------------------
 // No strip is ever enlarged yet.
-int ImshWndExtended = 0;
-void ShrinkImshWnd(HWND) {
-    ImshWndExtended = 0;
-}
-// The mask-picture strip is not built: choosing a mask says so.
-void OpenMaskPictureStrip(int) {
-    ShowCommandNotAvailable(0, "Mask Picture");
-}
 int EshdWndExtended = 0;
 void ShrinkEshdWnd(HWND) {
     EshdWndExtended = 0;

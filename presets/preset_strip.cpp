@@ -28,7 +28,7 @@ namespace {
 
 enum Look { kRest, kHover, kPressed };
 
-constexpr int kMaxStrips = 8;
+constexpr int kMaxStrips = 16;
 PresetStripState *Registry[kMaxStrips] = {};
 
 void RegisterState(PresetStripState &strip) {
@@ -52,8 +52,31 @@ const StripPlace &Place(const PresetStripState &s) {
     return s.extended ? s.member->extendedPlace : s.member->normalPlace;
 }
 
+int PerRow(const PresetStripState &s) {
+    return s.member && s.member->cellsPerRow > 0 ? s.member->cellsPerRow : 10;
+}
+
+int ClampCount(int count, int most) {
+    return count < 0 ? 0 : count > most ? most : count;
+}
+
+int NormalCellCount(const PresetStripMember &m) {
+    return ClampCount(m.normalCellCount, kStripNormalCells);
+}
+
+int ExtendedCellCount(const PresetStripMember &m) {
+    return ClampCount(m.extendedCellCount, kStripExtendedCells);
+}
+
+// The highest first row of the extended view: the rows it shows beyond the first fewer.
+int LastExtendedRow(const PresetStripState &s) {
+    const int rows = s.member ? ExtendedCellCount(*s.member) / PerRow(s) : 4;
+    const int last = s.rowCount - (rows > 1 ? rows - 1 : 0);
+    return last < 0 ? 0 : last;
+}
+
 int LastRow(const PresetStripState &s) {
-    return s.extended ? s.rowCount - 3 : s.rowCount;
+    return s.extended ? LastExtendedRow(s) : s.rowCount;
 }
 
 HWND CurrentBar(const PresetStripState &s) {
@@ -125,7 +148,7 @@ void CreateBars(PresetStripState &s, HWND window) {
     const PresetStripMember &m = *s.member;
     const StripPlace places[2] = {m.normalBar, m.extendedBar};
     HWND *bars[2] = {&s.normalBar, &s.extendedBar};
-    const int last[2] = {s.rowCount, s.rowCount - 3};
+    const int last[2] = {s.rowCount, LastExtendedRow(s)};
     for (int v = 0; v < 2; ++v) {
         *bars[v] = CreateWindowExA(
             0, "SCROLLBAR", "", WS_CHILD | (v == 0 ? DWORD(WS_VISIBLE) : DWORD(0)) | SBS_VERT, places[v].x,
@@ -161,10 +184,11 @@ void ResetState(PresetStripState &s, const PresetStripMember &m) {
         s.extendedTooltipFlags[i + 1] = b.tooltip;
     }
     const StripCellGrid &e = m.extendedCells;
-    LayoutButtonGrid(s.extendedCells, kStripExtendedCells, 10, m.firstCellId, m.firstCellId, e.x0, e.y0,
+    const int perRow = PerRow(s);
+    LayoutButtonGrid(s.extendedCells, ExtendedCellCount(m), perRow, m.firstCellId, m.firstCellId, e.x0, e.y0,
                      e.stepX - e.width, e.stepY - e.height, e.width, e.height);
     const StripCellGrid &n = m.normalCells;
-    LayoutButtonGrid(s.normalCells, kStripNormalCells, 10, m.firstCellId, m.firstCellId, n.x0, n.y0,
+    LayoutButtonGrid(s.normalCells, NormalCellCount(m), perRow, m.firstCellId, m.firstCellId, n.x0, n.y0,
                      n.stepX - n.width, 0, n.width, n.height);
 }
 
@@ -401,7 +425,7 @@ void RebuildLibrary(PresetStripState &s) {
 
 void ApplyCell(PresetStripState &s, int cell) {
     const int slot = PresetStripSlotOfCell(s, cell);
-    s.lastPick = s.scrollRow * 10 + cell;
+    s.lastPick = s.scrollRow * PerRow(s) + cell;
     if (s.member->apply && slot >= 0)
         s.member->apply(s, cell, slot);
 }
@@ -612,17 +636,17 @@ int PresetStripScrollTarget(int row, int code, int thumb, int lastRow, int pageR
     return target;
 }
 
-int PresetStripRowOfPick(int lastPick, int firstCellId) {
-    if (lastPick <= 0)
+int PresetStripRowOfPick(int lastPick, int firstCellId, int cellsPerRow, int lastRow) {
+    if (lastPick <= 0 || cellsPerRow <= 0)
         return 0;
-    const int row = (lastPick - firstCellId) / 10;
-    return row < 0 ? 0 : row > kStripRowCount ? kStripRowCount : row;
+    const int row = (lastPick - firstCellId) / cellsPerRow;
+    return row < 0 ? 0 : row > lastRow ? lastRow : row;
 }
 
 int PresetStripSlotOfCell(const PresetStripState &strip, int cell) {
     if (!strip.member || !IsCell(strip, cell))
         return -1;
-    const int slot = strip.scrollRow * 10 + (cell - strip.member->firstCellId);
+    const int slot = strip.scrollRow * PerRow(strip) + (cell - strip.member->firstCellId);
     return slot >= 0 && slot < kStripSlots ? slot : -1;
 }
 
@@ -633,7 +657,9 @@ int PresetStripButtonCount(const PresetStripState &strip) {
 }
 
 int PresetStripCellCount(const PresetStripState &strip) {
-    return strip.extended ? kStripExtendedCells : kStripNormalCells;
+    if (!strip.member)
+        return 0;
+    return strip.extended ? ExtendedCellCount(*strip.member) : NormalCellCount(*strip.member);
 }
 
 ButtonEntry *PresetStripButtons(PresetStripState &strip) {
@@ -772,8 +798,8 @@ void ExtendPresetStrip(PresetStripState &s) {
     s.extended = 1;
     if (s.member->extendedFlag)
         *s.member->extendedFlag = 1;
-    if (s.scrollRow > s.rowCount - 3)
-        s.scrollRow = s.rowCount - 3;
+    if (s.scrollRow > LastExtendedRow(s))
+        s.scrollRow = LastExtendedRow(s);
     s.hoverId = 0;
     ActivateTooltips(s);
     if (s.window) {
@@ -815,7 +841,7 @@ void ShrinkPresetStrip(PresetStripState &s) {
     if (EditCanvasWindow)
         SetTimer(EditCanvasWindow, kCanvasRefocusTimer, 10, nullptr);
     if (!s.member->shrinkKeepsRow)
-        s.scrollRow = PresetStripRowOfPick(s.lastPick, s.member->firstCellId);
+        s.scrollRow = PresetStripRowOfPick(s.lastPick, s.member->firstCellId, PerRow(s), s.rowCount);
     else if (s.scrollRow < 0)
         s.scrollRow = 0;
     SetBarPosition(s.normalBar, s.scrollRow);
@@ -851,7 +877,7 @@ void SetPresetStripRow(PresetStripState &s, int row) {
 void RedrawPresetStripCells(PresetStripState &s) {
     if (!s.member || !s.window || !s.member->drawPage)
         return;
-    s.member->drawPage(s.window, s.scrollRow * 10, PresetStripCellCount(s), PresetStripCells(s));
+    s.member->drawPage(s.window, s.scrollRow * PerRow(s), PresetStripCellCount(s), PresetStripCells(s));
 }
 
 void DrawPresetStripItem(PresetStripState &s, int id, int look) {

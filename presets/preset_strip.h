@@ -45,8 +45,8 @@ struct StripButtonSpec {
     int tooltip;             // 1: the button has a tool
 };
 
-// One view's cells: count cells of width x height, ten to a row, cell k at
-// (x0 + stepX (k mod 10), y0 + stepY (k div 10)).
+// One view's cells: count cells of width x height, cellsPerRow (ten) to a row, cell k at
+// (x0 + stepX (k mod cellsPerRow), y0 + stepY (k div cellsPerRow)).
 struct StripCellGrid {
     int x0, y0, stepX, stepY, width, height;
 };
@@ -124,6 +124,11 @@ struct PresetStripMember {
     void (*rightClick)(PresetStripState &strip, int x, int y) = nullptr;
     // Takes the key messages first when set: 1 when handled (nothing goes to the canvas).
     int (*key)(PresetStripState &strip, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+    // The cell grid: cells a row and the cells of each view (at most kStripNormalCells and
+    // kStripExtendedCells); the extended view shows extendedCellCount / cellsPerRow rows.
+    int cellsPerRow = 10;
+    int normalCellCount = kStripNormalCells;
+    int extendedCellCount = kStripExtendedCells;
 };
 
 // One set per strip window, owned by the strip.
@@ -159,8 +164,9 @@ struct PresetStripState {
 // Row arithmetic: the row a WM_VSCROLL code asks for from row (thumb for the thumb codes,
 // clamped), lastRow 49 or 46; -1 for a code that moves nothing.
 int PresetStripScrollTarget(int row, int code, int thumb, int lastRow, int pageRows = 4);
-// The normal view's row that shows the cell applied last (0 when none).
-int PresetStripRowOfPick(int lastPick, int firstCellId);
+// The normal view's row that shows the cell applied last (0 when none), for lastPick
+// r x cellsPerRow + c, clamped to lastRow.
+int PresetStripRowOfPick(int lastPick, int firstCellId, int cellsPerRow = 10, int lastRow = kStripRowCount);
 // The slot a cell id shows at a row; -1 for an id that is no cell of the view.
 int PresetStripSlotOfCell(const PresetStripState &strip, int cell);
 // The current view's tables.
@@ -191,7 +197,7 @@ void ExtendPresetStrip(PresetStripState &strip);
 void ShrinkPresetStrip(PresetStripState &strip);
 // A scroll code on the current view (as WM_VSCROLL).
 void ScrollPresetStrip(PresetStripState &strip, int code, int thumb);
-// The current view's cells redrawn from slot r x 10 (only the cells).
+// The current view's cells redrawn from slot r x cellsPerRow (only the cells).
 void RedrawPresetStripCells(PresetStripState &strip);
 // The row set (clamped to the current view) and shown on both bars; the cells are not redrawn.
 void SetPresetStripRow(PresetStripState &strip, int row);
@@ -233,6 +239,10 @@ extern PresetStripState BshdStrip;
 extern PresetStripState SshdStrip;
 extern PresetStripState TshdStrip;
 extern PresetStripState VshdStrip;
+// The shape type gallery: three cells a row over the 90 shapes of the current shape set.
+extern const PresetStripMember kShapeTypeGalleryMember;
+extern PresetStripState ShapeTypeGallery;
+LRESULT CALLBACK ShapeTypeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 LRESULT CALLBACK ClipWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK BshdWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

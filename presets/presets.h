@@ -37,6 +37,10 @@ void RegisterPgObjWnd(HINSTANCE instance);
 HWND CreatePgObjWnd(HINSTANCE instance, HWND mainWindow);
 void RegisterShapeTypeWnd(HINSTANCE instance);
 HWND CreateShapeTypeWnd(HINSTANCE instance, HWND mainWindow);
+// The shape type gallery's two views, and its visible cells drawn again from the current set.
+void ExtendShapeTypeWnd(HWND gallery);
+void ShrinkShapeTypeWnd(HWND gallery);
+void RedrawShapeTypeCells(HWND gallery);
 
 // ---- Enabling and shrinking the strips -----------------------------------------------------
 // Enable or disable the colour (texture) preset strip.
@@ -51,8 +55,9 @@ extern int CshdWndExtended;
 void ShrinkCshdWnd(HWND strip);
 extern int ImshWndExtended;
 void ShrinkImshWnd(HWND strip);
-// Opens the mask-picture strip for a target (2: the background panel's working record, 3 the
-// texture panel's), which gets the picked mask picture number.
+// Opens the mask-picture strip for a target (1: the image panel's working record, 2 the
+// background panel's, 3 the texture panel's), which gets the picked mask picture number. Any
+// extended panel is shrunk first; the strip holds the pointer until it closes.
 void OpenMaskPictureStrip(int target);
 extern int EshdWndExtended;
 void ShrinkEshdWnd(HWND strip);
@@ -144,7 +149,7 @@ void DrawShapeSetPage(HWND window, int first, int count, ButtonEntry *cells);
 int ReadShapeSetSlotTypeId(int slot);
 // The shape type gallery's scroll row and its pick of cell k (shape row x 3 + k of the
 // current set made the shape panel's current shape).
-extern int ShapeTypeRow;
+extern int &ShapeTypeRow;
 void SelectShapeType(int cell);
 int ClassifyShapeTypeId(int typeId);
 int WriteKindAShapeThumbnail(HWND window, FILE *stream);

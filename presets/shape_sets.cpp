@@ -338,7 +338,7 @@ int ReadShapeSetSlotTypeId(int slot) {
 void SelectShapeSetForId(int shapeNumber) {
     std::snprintf(ShapeSetPath, sizeof ShapeSetPath, "%s\\SYSTEM%d.SET", GetSysFolder(), shapeNumber / 100);
     if (HWND gallery = PanelWindows[kPanelShapeTypeWnd])
-        InvalidateRect(gallery, nullptr, FALSE);
+        RedrawShapeTypeCells(gallery);
 }
 
 int ClassifyShapeTypeId(int typeId) {

@@ -376,7 +376,7 @@ SECTIONS = [
     ]),
     ("ShapeTypeExtd", [
         ("SHRK", "Shrink the strip"),
-        ("PIN", "Keep the strip open"),
+        ("LOAD", "Open a shape set"),
     ]),
     ("ShapeTypeShrk", [
         ("EXTD", "Extend the strip"),

@@ -610,11 +610,12 @@ TEST_F(BackgroundPanelTest, BackgroundTaskLoadsThePageAndAimsTheTrimPanel) {
     CurrentMainPanel = 0;
 }
 
-TEST_F(BackgroundPanelTest, MaskButtonSaysTheStripIsNotThereYetAndPreviewPressArmsThePresetDrag) {
-    TestQueueMessageBoxAnswer(IDOK);
+TEST_F(BackgroundPanelTest, MaskButtonOpensThePickerForThePanelAndPreviewPressArmsThePresetDrag) {
     BkgrPanelClick(kBkgrMask);
-    EXPECT_EQ(TestMessageBoxCount(), 1);
+    EXPECT_EQ(TestMessageBoxCount(), 0);
+    EXPECT_EQ(GraphicEffectPickerOwner, 2);
     EXPECT_EQ(BkgrPanelFill.maskPicture, 0);
+    GraphicEffectPickerOwner = 0;
     // A press on the preview waits for a background preset cell; a release on the panel ends it.
     RECT r;
     ASSERT_TRUE(GetWindowRect(panel_, &r));

@@ -517,13 +517,13 @@ TEST_F(PicturePanelTest, EffectAndLinkButtonsShowNoNotAvailableBox) {
     EXPECT_EQ(PanelFollowMode, 0) << "the second click turned the link-to-object mode off";
 }
 
-// The mask-picture strip is not built yet: the mask button says so once, as the background
-// and texture panels' mask buttons do.
-TEST_F(PicturePanelTest, MaskButtonSaysTheStripIsNotAvailable) {
+// The mask button opens the mask-picture strip for the picture panel's record, without a box.
+TEST_F(PicturePanelTest, MaskButtonOpensThePickerForThePanel) {
     TestResetDialogHooks();
-    TestQueueMessageBoxAnswer(IDOK);
     ImgePanelClick(15);
-    EXPECT_EQ(TestMessageBoxCount(), 1);
+    EXPECT_EQ(TestMessageBoxCount(), 0);
+    EXPECT_EQ(GraphicEffectPickerOwner, 1);
+    GraphicEffectPickerOwner = 0;
 }
 
 } // namespace

@@ -23,16 +23,16 @@
 #include "platform/user/window.h"
 #include "presets/effect_strip.h"
 #include "presets/presets.h"
-#include "tests/presets/shader_library_fixture.h"
+#include "tests/presets/effect_catalog_fixture.h"
 
 namespace {
 
 constexpr int kCanvasTop = 157;
 
-class EffectStripTest : public ShaderLibraryFolderTest {
+class EffectStripTest : public EffectCatalogFolderTest {
   protected:
     void SetUp() override {
-        ShaderLibraryFolderTest::SetUp();
+        EffectCatalogFolderTest::SetUp();
         ClearPendingModes();
         ObjectDragActive = 0;
         CanvasButtonDown = 0;
@@ -86,22 +86,9 @@ class EffectStripTest : public ShaderLibraryFolderTest {
         GraphicEffectCatalogPath[0] = ObjectInCatalogPath[0] = ObjectOutCatalogPath[0] = 0;
         FontSubStrip.graphicKind = OutAniStrip.graphicKind = 0;
         EffectStripToolFlags[kEffectToolUserMake] = 0;
-        ShaderLibraryFolderTest::TearDown();
+        EffectCatalogFolderTest::TearDown();
     }
 
-    // A catalogue of the right length: the base, then 100 slots with flag 1 and a thumbnail.
-    void WriteCatalog(const char *name, uint32_t base) {
-        std::vector<uint8_t> bytes(kEffectCatalogBytes, 0);
-        std::memcpy(bytes.data(), &base, 4);
-        for (int slot = 0; slot < 100; ++slot) {
-            uint8_t *at = bytes.data() + 4 + size_t(slot) * kEffectCatalogSlotBytes;
-            at[0] = 1;
-            for (size_t i = 4; i < kEffectCatalogSlotBytes; i += 4)
-                at[i] = uint8_t(slot * 2);
-        }
-        WriteAll(Sys(name), bytes);
-    }
-    static std::string SysPath(const char *name) { return std::string(GetSysFolder()) + "\\" + name; }
 
     static void ClearEntries() {
         for (EffectDescriptor *e : {&CurrentCharFormat.effects.in, &CurrentCharFormat.effects.out}) {
