@@ -24,6 +24,8 @@
 #include "platform/user/window.h"
 #include "presets/presets.h"
 
+int GalleryContextSlot = -1;
+
 namespace {
 
 enum Look { kRest, kHover, kPressed };

@@ -29,6 +29,8 @@
 
 int ShapeTypeCurrentTypeId = 0;
 
+char ShapeSetPath[256] = {};
+
 namespace {
 
 constexpr int kThumbSide = kShapeSetThumbSide;
