@@ -28,10 +28,6 @@ constexpr int kShiftWord = 3, kCtrlWord = 4, kAltWord = 8;
 constexpr int kTextTask = 6, kShapeTask = 7;
 constexpr int kThumbSide = 44;
 
-bool PanelIs(int index) {
-    return CurrentMainPanel && CurrentMainPanel == PanelWindows[index];
-}
-
 // A gradient kind the shape panel's codes know; any other is taken as solid.
 int GradientKindOf(const ColorFillRecord &fill) {
     return fill.kind <= 5 ? fill.kind : 0;
@@ -86,7 +82,7 @@ void ApplyFillToTextFormat(int fillKind, const void *fill, size_t bytes) {
         if (fontPanel)
             FontPanelDrawFillSwatch(fontPanel, t.id - 1);
     }
-    if (PanelIs(kPanelFontWnd))
+    if (IsCurrentMainPanel(kPanelFontWnd))
         FontPanelDrawSample();
 }
 
@@ -100,15 +96,15 @@ int ApplyColorPreset(int slot) {
     ColorFillRecord preset{};
     if (!ReadColorShader(slot, &preset) || !IsColorPresetFilled(preset))
         return 0;
-    if (TaskNumber == kTextTask && (PanelIs(kPanelFontWnd) || PanelIs(kPanelFmapWnd))) {
+    if (TaskNumber == kTextTask && (IsCurrentMainPanel(kPanelFontWnd) || IsCurrentMainPanel(kPanelFmapWnd))) {
         ApplyFillToTextFormat(0, &preset, sizeof preset);
         return 1;
     }
-    if (TaskNumber == kShapeTask && PanelIs(kPanelShapeWnd)) {
+    if (TaskNumber == kShapeTask && IsCurrentMainPanel(kPanelShapeWnd)) {
         ApplyToShapePanel(preset);
         return 1;
     }
-    if (PanelIs(kPanelColorWnd)) {
+    if (IsCurrentMainPanel(kPanelColorWnd)) {
         ColorPanelLoadFill(&preset);
         return 1;
     }

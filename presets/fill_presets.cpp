@@ -33,10 +33,6 @@ constexpr size_t kBackgroundThumbPixels = size_t{kBackgroundThumbWidth} * kBackg
 constexpr size_t kTextureThumbPixels = size_t{kTextureThumbSide} * kTextureThumbSide;
 constexpr int kTextTask = 6;
 
-bool PanelIs(int index) {
-    return CurrentMainPanel && CurrentMainPanel == PanelWindows[index];
-}
-
 // A loaded picture that is freed however the store ends.
 struct HeldPicture {
     ImageRecord record;
@@ -143,7 +139,7 @@ void ApplyBackgroundShader(int slot) {
         BkgrPanelPlacement[i] = placement[i];
     // An empty cell is a preset too: it takes the picture off the page.
     BkgrPanelWriteToPage();
-    if (PanelIs(kPanelBkgrWnd))
+    if (IsCurrentMainPanel(kPanelBkgrWnd))
         BkgrPanelRedraw(CurrentMainPanel);
 }
 
@@ -185,12 +181,12 @@ void ApplyTextureShader(int slot) {
     if (!ReadTextureShader(slot, &preset) || !preset.path[0])
         return;
     preset.path[sizeof preset.path - 1] = 0;
-    if (PanelIs(kPanelTxtureWnd)) {
+    if (IsCurrentMainPanel(kPanelTxtureWnd)) {
         TxturePanelWorkFill = preset;
         TxturePanelRedraw(CurrentMainPanel);
         LoadTrimWndFromImageParams(&TxturePanelWorkFill);
         return;
     }
-    if (PanelIs(kPanelFontWnd) || PanelIs(kPanelFmapWnd))
+    if (IsCurrentMainPanel(kPanelFontWnd) || IsCurrentMainPanel(kPanelFmapWnd))
         ApplyFillToTextFormat(1, &preset, sizeof preset);
 }

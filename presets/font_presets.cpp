@@ -31,10 +31,6 @@ namespace {
 constexpr int kShiftWord = 3, kCtrlWord = 4, kAltWord = 8;
 constexpr int kStyleFontHeight = 50;
 
-bool PanelIs(int index) {
-    return CurrentMainPanel && CurrentMainPanel == PanelWindows[index];
-}
-
 // The LOGFONT after its height and width.
 constexpr size_t kFontRestOffset = offsetof(LOGFONTA, lfEscapement);
 
@@ -89,7 +85,7 @@ void ApplyToCurrentFormat(CharAttrRecord &scratch) {
         scratch.format.font.lfWidth = current.font.lfWidth;
         CopyCharRecord(&CurrentCharFormat, &scratch);
     }
-    if (PanelIs(kPanelFontWnd))
+    if (IsCurrentMainPanel(kPanelFontWnd))
         FontPanelRedraw(PanelWindows[kPanelFontWnd]);
     else if (!(m & (kShiftWord | kCtrlWord | kAltWord)) || (m & kCtrlWord))
         FmapRefreshGlyphCache();
@@ -186,13 +182,13 @@ int ApplyFontPreset(int slot) {
     SanitiseStoredRecord(scratch);
     int applied = 0;
     if (scratch.format.font.lfWidth > 0) {
-        if (PanelIs(kPanelFontWnd) || PanelIs(kPanelFmapWnd)) {
+        if (IsCurrentMainPanel(kPanelFontWnd) || IsCurrentMainPanel(kPanelFmapWnd)) {
             ApplyToCurrentFormat(scratch);
             applied = 1;
-        } else if (PanelIs(kPanelColorWnd)) {
+        } else if (IsCurrentMainPanel(kPanelColorWnd)) {
             ApplyToColorPanel(scratch.format);
             applied = 1;
-        } else if (PanelIs(kPanelTxtureWnd)) {
+        } else if (IsCurrentMainPanel(kPanelTxtureWnd)) {
             ApplyToTexturePanel(scratch.format);
             applied = 1;
         }

@@ -67,10 +67,6 @@ bool FitIntoThumbnail(int w, int h, ThumbFit *fit) {
     return true;
 }
 
-bool PanelIs(int index) {
-    return CurrentMainPanel && CurrentMainPanel == PanelWindows[index];
-}
-
 // The strip's slot that a press picked for a copy; -1 when none.
 int SourceSlotOf(int ownerCode) {
     const PresetStripState *strip = FindPresetStrip(ownerCode);
@@ -288,7 +284,7 @@ void ApplyShapeShader(int slot) {
     SelectShapeSetForId(scratch.data.shape.instance.ID);
     ShapePanelDisableAdjustValues();
 
-    if (PanelIs(kPanelShapeWnd)) {
+    if (IsCurrentMainPanel(kPanelShapeWnd)) {
         HWND panel = PanelWindows[kPanelShapeWnd];
         // The bound object is taken over now, so that the redraw does not take it over again
         // in place of the preset.
@@ -311,7 +307,7 @@ void ApplyShapeShader(int slot) {
         return;
     }
     // The colour panel editing one of the shape panel's fills takes that fill of the preset.
-    if (PanelIs(kPanelColorWnd) && ColorPanel.shapeCaller) {
+    if (IsCurrentMainPanel(kPanelColorWnd) && ColorPanel.shapeCaller) {
         const ColorFillRecord *fill = nullptr;
         if (ShapePanel.released == kShapeSwatch1)
             fill = kindA ? &scratch.data.shape.fill2 : &scratch.data.shape.instance.tail.kindB.fill1;

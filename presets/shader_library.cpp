@@ -30,6 +30,7 @@
 #include "presets/presets.h"
 #include "presets/shader_kinds.h"
 #include "presets/thumbnail_cells.h"
+#include "presets/thumbnail_surface.h"
 #include "presets/video_stamp_files.h"
 #include "render/composite_shapes.h"
 
@@ -994,25 +995,5 @@ void DrawShapeObjectPreview(HDC dc, int w, int h, const ObjectRecord *shape) {
     if (dw <= 0 || dh <= 0)
         return;
     const int x = (w - dw) / 2, y = (h - dh) / 2;
-    ShapeObjectData copy = shape->data.shape;
-    if (kindB)
-        ScaleShapeInstanceB(&shape->data.shape.instance, W, H, &copy.instance, dw, dh);
-    else
-        ScaleShapeInstanceA(&shape->data.shape.instance, W, H, &copy.instance, dw, dh);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, dw, dh);
-    if (memory && bitmap) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, dw, dh, dc, x, y, SRCCOPY);
-        if (kindB)
-            DrawCompositeShapeTwoFill(memory, dw, dh, &copy);
-        else
-            DrawCompositeShape(memory, dw, dh, &copy);
-        BitBlt(dc, x, y, dw, dh, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, previous);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (memory)
-        DeleteDC(memory);
+    DrawShapeScaled(dc, *shape, kindB, x, y, dw, dh);
 }

@@ -24,12 +24,38 @@
 #include "platform/user/window.h"
 #include "presets/presets.h"
 #include "presets/thumbnail_cells.h"
+#include "presets/thumbnail_surface.h"
 #include "render/composite_shapes.h"
 #include "render/pixel_helpers.h"
 
 int ShapeTypeCurrentTypeId = 0;
 
 char ShapeSetPath[256] = {};
+
+void DrawShapeScaled(HDC dc, const ObjectRecord &shape, bool kindB, int x, int y, int dw, int dh) {
+    ShapeObjectData copy = shape.data.shape;
+    const int W = shape.width, H = shape.height;
+    if (kindB)
+        ScaleShapeInstanceB(&shape.data.shape.instance, W, H, &copy.instance, dw, dh);
+    else
+        ScaleShapeInstanceA(&shape.data.shape.instance, W, H, &copy.instance, dw, dh);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, dw, dh);
+    if (memory && bitmap) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, dw, dh, dc, x, y, SRCCOPY);
+        if (kindB)
+            DrawCompositeShapeTwoFill(memory, dw, dh, &copy);
+        else
+            DrawCompositeShape(memory, dw, dh, &copy);
+        BitBlt(dc, x, y, dw, dh, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, previous);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (memory)
+        DeleteDC(memory);
+}
 
 namespace {
 
@@ -169,27 +195,7 @@ void DrawPreview(HDC dc, int w, int h, bool kindB) {
         return;
     const int x = sh >= sw ? (w - dw) / 2 : 0;
     const int y = sh >= sw ? 0 : (h - dh) / 2;
-    ShapeObjectData copy = working.data.shape;
-    if (kindB)
-        ScaleShapeInstanceB(&working.data.shape.instance, W, H, &copy.instance, dw, dh);
-    else
-        ScaleShapeInstanceA(&working.data.shape.instance, W, H, &copy.instance, dw, dh);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, dw, dh);
-    if (memory && bitmap) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, dw, dh, dc, x, y, SRCCOPY);
-        if (kindB)
-            DrawCompositeShapeTwoFill(memory, dw, dh, &copy);
-        else
-            DrawCompositeShape(memory, dw, dh, &copy);
-        BitBlt(dc, x, y, dw, dh, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, previous);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (memory)
-        DeleteDC(memory);
+    DrawShapeScaled(dc, working, kindB, x, y, dw, dh);
 }
 
 // One slot from the open definition text; false when the set file takes fewer bytes.

@@ -33,3 +33,8 @@ class ThumbnailSurface {
 // A 32-bit or 24-bit device bitmap read back as w x h pixels of 0x00RRGGBB (the fourth byte of
 // a 32-bit word is dropped). false when it cannot be read.
 bool ReadThumbnailPixels(HBITMAP bitmap, int w, int h, uint32_t *pixels);
+
+// A shape object (kind A, or B with two fills) scaled to dw x dh and drawn at (x, y) over what
+// dc holds there.
+struct ObjectRecord;
+void DrawShapeScaled(HDC dc, const ObjectRecord &shape, bool kindB, int x, int y, int dw, int dh);

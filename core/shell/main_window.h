@@ -76,6 +76,10 @@ extern HWND PanelWindows[kPanelCount];
 extern HWND CurrentMainPanel;
 extern HWND CurrentSecondBar;
 extern HWND CurrentBottomStrip;
+// 1 when panel index is the current right-column panel.
+inline bool IsCurrentMainPanel(int index) {
+    return CurrentMainPanel && CurrentMainPanel == PanelWindows[index];
+}
 
 // Menu background picture and its lightened copy (the panels' texture).
 extern HBITMAP MenuBackgroundBitmap;
